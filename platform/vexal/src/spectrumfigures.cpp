@@ -1,0 +1,157 @@
+#include "spectrumfigures.h"
+
+#include "vexal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace Vexal {
+namespace {
+
+// Below this fraction of the strongest bin, what lies outside the DC lobe is
+// window leakage of the DC level and rounding, not a component.
+constexpr double kNoPeakRatio = 1e-12;
+// Power ratios beyond +-VEXAL_DB_LIMIT read as the limit.
+constexpr double kRatioFloor = 1e-30;
+
+enum BinTag : unsigned char { TagNoise = 0, TagDc, TagFundamental, TagHarmonic };
+
+double dbRatio(double num, double den)
+{
+    if (den <= num * kRatioFloor)
+        return VEXAL_DB_LIMIT;
+    if (num <= den * kRatioFloor)
+        return -VEXAL_DB_LIMIT;
+    return 10.0 * std::log10(num / den);
+}
+
+int nearestBin(double bin, int bins)
+{
+    const long k = std::lround(bin);
+    return static_cast<int>(std::clamp<long>(k, 0, bins - 1));
+}
+
+} // namespace
+
+int findPeak(const SpectrumView &s, int lastBin, PeakResult *peak)
+{
+    const int L = s.lobe;
+    lastBin = std::min(lastBin, s.bins - 1);
+    double strongest = 0.0;
+    for (int k = 0; k < s.bins; ++k)
+        strongest = std::max(strongest, s.amp[k]);
+    int k0 = -1;
+    double best = 0.0;
+    for (int k = L + 1; k <= lastBin; ++k) {
+        if (s.amp[k] > best) {
+            best = s.amp[k];
+            k0 = k;
+        }
+    }
+    if (k0 < 0 || best <= kNoPeakRatio * strongest)
+        return VEXAL_ERR_NO_PEAK;
+
+    const int hi = std::min(s.bins - 1, k0 + L);
+    double power = 0.0;
+    for (int k = k0 - L; k <= hi; ++k)
+        power += s.power(k);
+
+    // Centroid over the two-sided spectrum: a one-sided bin holds twice the
+    // power of each of its two-sided bins (the Nyquist bin once), and bins past
+    // the end mirror back, so a lobe cut by the Nyquist end stays symmetric.
+    const bool hasNyquist = s.n % 2 == 0;
+    double sum = 0.0;
+    double moment = 0.0;
+    for (int k = k0 - L; k <= k0 + L; ++k) {
+        const int j = k < s.bins ? k : s.n - k;
+        const double t = s.power(j) * (hasNyquist && j == s.n / 2 ? 1.0 : 0.5);
+        sum += t;
+        moment += t * k;
+    }
+    peak->bin = std::clamp(moment / sum, 0.0, s.n / 2.0);
+    peak->power = power;
+    return VEXAL_OK;
+}
+
+int calcFigures(const SpectrumView &s, int harmonics, double fundamentalBin, FigureResult *fig)
+{
+    const int L = s.lobe;
+    const int last = s.bins - 1;
+    // Reused per thread: a block size repeats block after block.
+    thread_local std::vector<unsigned char> tags;
+    tags.assign(static_cast<std::size_t>(s.bins), TagNoise);
+
+    const int k1 = nearestBin(fundamentalBin, s.bins);
+    const int fundLo = std::max(0, k1 - L);
+    const int fundHi = std::min(last, k1 + L);
+    double p1 = 0.0;
+    for (int k = fundLo; k <= fundHi; ++k) {
+        tags[static_cast<std::size_t>(k)] = TagFundamental;
+        p1 += s.power(k);
+    }
+    if (!(p1 > 0.0))
+        return VEXAL_ERR_NO_PEAK;
+    for (int k = 0; k <= std::min(L, last); ++k) {
+        if (tags[static_cast<std::size_t>(k)] == TagNoise)
+            tags[static_cast<std::size_t>(k)] = TagDc;
+    }
+
+    double harmonicSum = 0.0;
+    double harmonicMax = 0.0;
+    for (int h = 2; h <= harmonics; ++h) {
+        double b = std::fmod(h * fundamentalBin, static_cast<double>(s.n));
+        if (b > s.n / 2.0)
+            b = s.n - b;
+        const int kh = nearestBin(b, s.bins);
+        const int lo = std::max(0, kh - L);
+        const int hi = std::min(last, kh + L);
+        if (lo <= L || (lo <= fundHi && hi >= fundLo))
+            continue;
+        double ph = 0.0;
+        for (int k = lo; k <= hi; ++k) {
+            unsigned char &tag = tags[static_cast<std::size_t>(k)];
+            if (tag == TagNoise) {
+                tag = TagHarmonic;
+                ph += s.power(k);
+            }
+        }
+        harmonicSum += ph;
+        harmonicMax = std::max(harmonicMax, ph);
+    }
+
+    // Noise bins: every bin left. DC and Nyquist bins carry half the noise
+    // power of the others, so they count as half a bin in the mean.
+    const bool hasNyquist = s.n % 2 == 0;
+    double noiseSum = 0.0;
+    double noiseBins = 0.0;
+    int spurBin = -1;
+    for (int k = 0; k <= last; ++k) {
+        if (tags[static_cast<std::size_t>(k)] != TagNoise)
+            continue;
+        noiseSum += s.power(k);
+        noiseBins += (k == 0 || (hasNyquist && k == s.n / 2)) ? 0.5 : 1.0;
+        if (spurBin < 0 || s.amp[k] > s.amp[spurBin])
+            spurBin = k;
+    }
+    if (spurBin < 0)
+        return VEXAL_ERR_SIZE;
+    const double noise = noiseSum / noiseBins * (s.n / 2.0);
+
+    double spur = 0.0;
+    for (int k = std::max(0, spurBin - L); k <= std::min(last, spurBin + L); ++k) {
+        if (tags[static_cast<std::size_t>(k)] == TagNoise)
+            spur += s.power(k);
+    }
+    spur = std::max(spur, harmonicMax);
+
+    fig->snr = dbRatio(p1, noise);
+    fig->thd = dbRatio(harmonicSum, p1);
+    fig->sinad = dbRatio(p1, noise + harmonicSum);
+    fig->sfdr = dbRatio(p1, spur);
+    fig->enob = (fig->sinad - 1.76) / 6.02;
+    return VEXAL_OK;
+}
+
+} // namespace Vexal

@@ -1,0 +1,364 @@
+// C entry points: argument checks, the per-size tables and the FFT; the
+// lobe arithmetic lives in spectrumfigures.cpp.
+#include "vexal.h"
+
+#include "spectrumfigures.h"
+#include "windowcache.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+static_assert(sizeof(vexal_window_info) == 64, "the window record is a 64-byte value");
+
+using Vexal::SizeTables;
+using Vexal::WindowCache;
+
+namespace {
+
+constexpr int kLobeHalfWidth = 7;
+// Largest amplitude whose power (its square) stays finite with room to sum.
+constexpr double kMaxAmplitude = 1e150;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+void setNaN(double *p)
+{
+    if (p)
+        *p = kNaN;
+}
+
+template <typename... Ptrs> void setNaN(double *p, Ptrs... rest)
+{
+    setNaN(p);
+    setNaN(rest...);
+}
+
+// FFT work arrays of the calling thread, FFTW-aligned like the plans' arrays,
+// grown on demand and kept for the thread's next block.
+class ThreadBuffers
+{
+public:
+    ThreadBuffers() = default;
+    ThreadBuffers(const ThreadBuffers &) = delete;
+    ThreadBuffers &operator=(const ThreadBuffers &) = delete;
+    ~ThreadBuffers()
+    {
+        fftw_free(m_in);
+        fftw_free(m_out);
+    }
+
+    double *input(int n)
+    {
+        if (n > m_inSize) {
+            fftw_free(m_in);
+            m_in = fftw_alloc_real(static_cast<std::size_t>(n));
+            m_inSize = m_in ? n : 0;
+        }
+        return m_in;
+    }
+
+    fftw_complex *output(int bins)
+    {
+        if (bins > m_outSize) {
+            fftw_free(m_out);
+            m_out = fftw_alloc_complex(static_cast<std::size_t>(bins));
+            m_outSize = m_out ? bins : 0;
+        }
+        return m_out;
+    }
+
+private:
+    double *m_in = nullptr;
+    int m_inSize = 0;
+    fftw_complex *m_out = nullptr;
+    int m_outSize = 0;
+};
+
+ThreadBuffers &threadBuffers()
+{
+    thread_local ThreadBuffers buffers;
+    return buffers;
+}
+
+bool validWindow(const vexal_window_info &w)
+{
+    return w.magic == VEXAL_WINDOW_MAGIC && w.window_code == VEXAL_WINDOW_BLACKMAN_HARRIS_7 &&
+           w.size >= VEXAL_MIN_SIZE && w.lobe_half_width == kLobeHalfWidth && w.enbw_bins >= 1.0 &&
+           std::isfinite(w.enbw_bins);
+}
+
+bool positiveFinite(double v)
+{
+    return v > 0.0 && v <= DBL_MAX;
+}
+
+// Checks a spectrum against its window record and the value rules of the header.
+int checkSpectrum(const double *amplitude, int32_t bins, const vexal_window_info &window)
+{
+    if (!validWindow(window))
+        return VEXAL_ERR_WINDOW;
+    if (bins != window.size / 2 + 1)
+        return VEXAL_ERR_SIZE;
+    bool bad = false;
+    for (int32_t k = 0; k < bins; ++k)
+        bad |= !(amplitude[k] >= 0.0 && amplitude[k] <= kMaxAmplitude);
+    return bad ? VEXAL_ERR_NOT_FINITE : VEXAL_OK;
+}
+
+Vexal::SpectrumView spectrumView(const double *amplitude, int32_t bins, const vexal_window_info &window)
+{
+    Vexal::SpectrumView s;
+    s.amp = amplitude;
+    s.bins = bins;
+    s.n = window.size;
+    s.lobe = window.lobe_half_width;
+    s.invEnbw = 1.0 / window.enbw_bins;
+    return s;
+}
+
+int acdcPlain(const double *x, int32_t count, double *dc, double *ac)
+{
+    double sum = 0.0;
+    for (int32_t i = 0; i < count; ++i)
+        sum += x[i];
+    const double mean = sum / count;
+    double sq = 0.0;
+    for (int32_t i = 0; i < count; ++i)
+        sq += (x[i] - mean) * (x[i] - mean);
+    *dc = mean;
+    *ac = std::sqrt(sq / count);
+    return VEXAL_OK;
+}
+
+int acdcWindowed(const SizeTables &t, const double *x, double *dc, double *ac)
+{
+    const double *w = t.scaledWindow.data();
+    double sum = 0.0;
+    for (int i = 0; i < t.n; ++i)
+        sum += w[i] * x[i];
+    const double mean = sum / t.scaledSum;
+    double sq = 0.0;
+    for (int i = 0; i < t.n; ++i)
+        sq += w[i] * (x[i] - mean) * (x[i] - mean);
+    *dc = mean;
+    *ac = std::sqrt(sq / t.scaledSum);
+    return VEXAL_OK;
+}
+
+bool allFinite(const double *x, int32_t count)
+{
+    bool bad = false;
+    for (int32_t i = 0; i < count; ++i)
+        bad |= !(std::fabs(x[i]) <= DBL_MAX);
+    return !bad;
+}
+
+} // namespace
+
+extern "C" {
+
+int vexal_acdc_estimation(const double *samples, int32_t count, double *dc, double *ac)
+{
+    setNaN(dc, ac);
+    if (!samples || !dc || !ac)
+        return VEXAL_ERR_NULL_POINTER;
+    if (count < 1)
+        return VEXAL_ERR_SIZE;
+    if (!allFinite(samples, count))
+        return VEXAL_ERR_NOT_FINITE;
+    int rc = VEXAL_OK;
+    try {
+        if (count < VEXAL_MIN_SIZE) {
+            rc = acdcPlain(samples, count, dc, ac);
+        } else {
+            const auto tables = WindowCache::get(count);
+            rc = tables ? acdcWindowed(*tables, samples, dc, ac) : VEXAL_ERR_NO_MEMORY;
+        }
+    } catch (const std::bad_alloc &) {
+        rc = VEXAL_ERR_NO_MEMORY;
+    }
+    if (rc != VEXAL_OK || !std::isfinite(*dc) || !std::isfinite(*ac)) {
+        setNaN(dc, ac);
+        return rc != VEXAL_OK ? rc : VEXAL_ERR_NOT_FINITE;
+    }
+    return VEXAL_OK;
+}
+
+int vexal_scaled_window(const double *samples, int32_t n, int32_t window_code, int32_t options,
+                        vexal_window_info *window, double *windowed)
+{
+    if (!samples || !window || !windowed)
+        return VEXAL_ERR_NULL_POINTER;
+    if (window_code != VEXAL_WINDOW_BLACKMAN_HARRIS_7)
+        return VEXAL_ERR_WINDOW;
+    if (options != 0)
+        return VEXAL_ERR_ARGUMENT;
+    if (n < VEXAL_MIN_SIZE)
+        return VEXAL_ERR_SIZE;
+    try {
+        const auto tables = WindowCache::get(n);
+        if (!tables)
+            return VEXAL_ERR_NO_MEMORY;
+        const double *w = tables->scaledWindow.data();
+        bool bad = false;
+        for (int32_t i = 0; i < n; ++i) {
+            const double x = samples[i];
+            bad |= !(std::fabs(x) <= DBL_MAX);
+            windowed[i] = x * w[i];
+        }
+        if (bad)
+            return VEXAL_ERR_NOT_FINITE;
+        vexal_window_info info;
+        std::memset(&info, 0, sizeof info);
+        info.magic = VEXAL_WINDOW_MAGIC;
+        info.window_code = window_code;
+        info.size = n;
+        info.lobe_half_width = kLobeHalfWidth;
+        info.coherent_gain = tables->coherentGain;
+        info.enbw_bins = tables->enbwBins;
+        *window = info;
+        return VEXAL_OK;
+    } catch (const std::bad_alloc &) {
+        return VEXAL_ERR_NO_MEMORY;
+    }
+}
+
+int vexal_amp_pha_spectrum(const double *windowed, int32_t n, int32_t options, double *amplitude,
+                           double *phase, double dt, double *df)
+{
+    setNaN(df);
+    if (!windowed || !amplitude || !df)
+        return VEXAL_ERR_NULL_POINTER;
+    if (options != 0 || !positiveFinite(dt))
+        return VEXAL_ERR_ARGUMENT;
+    if (n < VEXAL_MIN_SIZE)
+        return VEXAL_ERR_SIZE;
+    const double spacing = 1.0 / (n * dt);
+    if (!positiveFinite(spacing))
+        return VEXAL_ERR_ARGUMENT;
+    try {
+        const auto tables = WindowCache::get(n);
+        if (!tables)
+            return VEXAL_ERR_NO_MEMORY;
+        const int32_t bins = n / 2 + 1;
+        ThreadBuffers &buf = threadBuffers();
+        fftw_complex *out = buf.output(bins);
+        double *in = const_cast<double *>(windowed); // the plan preserves its input
+        if (fftw_alignment_of(in) != 0) {
+            in = buf.input(n);
+            if (in)
+                std::memcpy(in, windowed, sizeof(double) * static_cast<std::size_t>(n));
+        }
+        if (!in || !out)
+            return VEXAL_ERR_NO_MEMORY;
+        fftw_execute_dft_r2c(tables->plan, in, out);
+
+        // One-sided RMS amplitudes: a bin with a mirror image carries
+        // |X| * 2 / N peak, i.e. |X| * sqrt 2 / N RMS; DC and Nyquist have no image.
+        const double scale = std::sqrt(2.0) / n;
+        bool bad = false;
+        for (int32_t k = 0; k < bins; ++k) {
+            const double a = std::sqrt(out[k][0] * out[k][0] + out[k][1] * out[k][1]) * scale;
+            bad |= !(a <= DBL_MAX);
+            amplitude[k] = a;
+        }
+        amplitude[0] *= M_SQRT1_2;
+        if (n % 2 == 0)
+            amplitude[bins - 1] *= M_SQRT1_2;
+        if (phase) {
+            for (int32_t k = 0; k < bins; ++k)
+                phase[k] = std::atan2(out[k][1], out[k][0]);
+        }
+        if (bad)
+            return VEXAL_ERR_NOT_FINITE;
+        *df = spacing;
+        return VEXAL_OK;
+    } catch (const std::bad_alloc &) {
+        return VEXAL_ERR_NO_MEMORY;
+    }
+}
+
+int vexal_find_peak_freq_spectrum(const double *amplitude, int32_t bins, double df, double max_freq,
+                                  vexal_window_info window, double *peak_freq, double *peak_power)
+{
+    setNaN(peak_freq, peak_power);
+    if (!amplitude || !peak_freq || !peak_power)
+        return VEXAL_ERR_NULL_POINTER;
+    if (!positiveFinite(df) || std::isnan(max_freq))
+        return VEXAL_ERR_ARGUMENT;
+    const int check = checkSpectrum(amplitude, bins, window);
+    if (check != VEXAL_OK)
+        return check;
+    int lastBin = bins - 1;
+    if (max_freq >= 0.0 && max_freq / df < lastBin)
+        lastBin = static_cast<int>(std::floor(max_freq / df + 1e-9));
+    Vexal::PeakResult peak;
+    const int rc = Vexal::findPeak(spectrumView(amplitude, bins, window), lastBin, &peak);
+    if (rc != VEXAL_OK)
+        return rc;
+    *peak_freq = peak.bin * df;
+    *peak_power = peak.power;
+    return VEXAL_OK;
+}
+
+int vexal_calc_spectrum_params(const double *amplitude, int32_t bins, int32_t harmonics, double df,
+                               double fundamental, vexal_window_info window, double *snr, double *thd,
+                               double *sinad, double *sfdr, double *enob)
+{
+    setNaN(snr, thd, sinad, sfdr, enob);
+    if (!amplitude || !snr || !thd || !sinad || !sfdr || !enob)
+        return VEXAL_ERR_NULL_POINTER;
+    if (!positiveFinite(df) || harmonics < 1 || harmonics > bins)
+        return VEXAL_ERR_ARGUMENT;
+    const int check = checkSpectrum(amplitude, bins, window);
+    if (check != VEXAL_OK)
+        return check;
+    const double bin = fundamental / df;
+    // Half a bin of slack: a peak centroid may sit a hair past the last bin.
+    if (!(bin >= 0.0 && bin <= bins - 0.5))
+        return VEXAL_ERR_FREQ_RANGE;
+    try {
+        Vexal::FigureResult fig;
+        const int rc = Vexal::calcFigures(spectrumView(amplitude, bins, window), harmonics, bin, &fig);
+        if (rc != VEXAL_OK)
+            return rc;
+        *snr = fig.snr;
+        *thd = fig.thd;
+        *sinad = fig.sinad;
+        *sfdr = fig.sfdr;
+        *enob = fig.enob;
+        return VEXAL_OK;
+    } catch (const std::bad_alloc &) {
+        return VEXAL_ERR_NO_MEMORY;
+    }
+}
+
+const char *vexal_error_text(int code)
+{
+    switch (code) {
+    case VEXAL_OK:
+        return "Ok";
+    case VEXAL_ERR_NULL_POINTER:
+        return "Null pointer argument";
+    case VEXAL_ERR_SIZE:
+        return "Block or spectrum size out of range";
+    case VEXAL_ERR_NOT_FINITE:
+        return "Sample or spectrum value is not finite";
+    case VEXAL_ERR_NO_PEAK:
+        return "No spectral peak found";
+    case VEXAL_ERR_FREQ_RANGE:
+        return "Fundamental frequency outside the spectrum";
+    case VEXAL_ERR_WINDOW:
+        return "Unknown window or invalid window record";
+    case VEXAL_ERR_ARGUMENT:
+        return "Argument out of range";
+    case VEXAL_ERR_NO_MEMORY:
+        return "Out of memory";
+    default:
+        return "Unknown error";
+    }
+}
+
+} // extern "C"
