@@ -1,0 +1,14 @@
+#include "devicenamevalidator.h"
+
+#include "device.h"
+
+namespace Tavrix {
+
+bool DeviceNameValidator::deviceValid(const Device *dev) const
+{
+    if (!dev)
+        return false;
+    return m_names.isEmpty() || m_names.contains(dev->name(), Qt::CaseSensitive);
+}
+
+} // namespace Tavrix
