@@ -133,6 +133,10 @@ void LogPanel::onInserted(const QModelIndex &, int first, int last)
 {
     for (int row = first; row <= last; ++row)
         m_view->resizeRowToContents(row);
+    // The view defers its scroll range update after row resizes; bring it up to
+    // date now so that scrolling to the bottom and the next bottom check see
+    // the real end of the table.
+    QMetaObject::invokeMethod(m_view, "updateGeometries");
 }
 
 void LogPanel::changeEvent(QEvent *event)
