@@ -1,0 +1,182 @@
+// ADC stream timing, word generation and conversion.
+//
+// Word w of the stream belongs to frame w / n and logical channel w % n (n logical
+// channels). Its conversion starts at reference tick frame * frameTicks + lch * adcDiv
+// and the word is complete adcDiv ticks later.
+#include "adcstream.h"
+
+#include "kestoapi.h"
+
+#include <cmath>
+
+namespace kestosim {
+
+namespace {
+
+const double rangeVolts[KESTO_RANGES_CNT] = {10.0, 5.0, 2.0, 1.0, 0.5, 0.2};
+const std::uint64_t reanchorFrames = 4096;
+
+} // namespace
+
+double adcRangeVolts(unsigned range)
+{
+    return range < KESTO_RANGES_CNT ? rangeVolts[range] : 0.0;
+}
+
+void AdcStream::start(const ModuleConfig &cfg, const std::array<SignalSpec, 32> &inputs, double zeroNoise,
+                      std::uint64_t seed, double t0)
+{
+    m_active = true;
+    m_overflow = false;
+    m_ref = cfg.ref();
+    m_t0 = t0;
+    m_cnt = cfg.lchCount;
+    m_adcDiv = cfg.timing.adcDiv;
+    m_frameTicks = cfg.timing.frameTicks;
+    m_readPos = 0;
+    m_lch.assign(m_cnt, Lch());
+    for (unsigned i = 0; i < m_cnt; ++i) {
+        const LChannel &c = cfg.lch[i];
+        Lch &l = m_lch[i];
+        l.phys = c.phys;
+        l.range = c.range;
+        l.avg = c.avg;
+        l.tag = (std::uint32_t(c.range) << 29) | (std::uint32_t(c.phys) << 24);
+        l.scale = KESTO_ADC_CODE_MAX * double(c.avg) / rangeVolts[c.range];
+        l.lo = -32768 * std::int32_t(c.avg);
+        l.hi = KESTO_ADC_CODE_MAX * std::int32_t(c.avg);
+        l.zero = c.mode == KESTO_CH_MODE_ZERO;
+        l.diff = c.mode == KESTO_CH_MODE_DIFF;
+        const double avgScale = 1.0 / std::sqrt(double(c.avg));
+        l.pos.setSpec(inputs[c.phys], avgScale);
+        l.counter = !l.zero && l.pos.isCounter();
+        double negNoise = 0.0;
+        if (l.diff) {
+            l.neg.setSpec(inputs[c.phys + 16], avgScale);
+            negNoise = l.neg.noiseRms();
+        }
+        l.noise = l.zero ? zeroNoise * avgScale : std::hypot(l.pos.noiseRms(), negNoise);
+        l.rng.reseed(seed ^ (std::uint64_t(i) << 40) ^ (std::uint64_t(c.phys) << 32));
+    }
+    m_anchoredFrame = ~0ull;
+}
+
+std::uint64_t AdcStream::wordsAt(double t) const
+{
+    if (!m_active || t <= m_t0)
+        return 0;
+    double ticks = std::floor((t - m_t0) * m_ref);
+    if (ticks >= 9e18)
+        ticks = 9e18;
+    std::uint64_t T = std::uint64_t(ticks);
+    std::uint64_t f = T / m_frameTicks;
+    std::uint64_t partial = (T - f * m_frameTicks) / m_adcDiv;
+    if (partial > m_cnt)
+        partial = m_cnt;
+    return f * m_cnt + partial;
+}
+
+double AdcStream::timeOfWord(std::uint64_t w) const
+{
+    std::uint64_t f = w / m_cnt;
+    std::uint64_t i = w % m_cnt;
+    double tick = double(f * m_frameTicks + (i + 1) * m_adcDiv);
+    return m_t0 + (tick + 0.5) / m_ref;
+}
+
+void AdcStream::anchor(std::uint64_t frame)
+{
+    const double dt = double(m_frameTicks) / m_ref;
+    for (unsigned i = 0; i < m_cnt; ++i) {
+        double t = double(frame * m_frameTicks + std::uint64_t(i) * m_adcDiv) / m_ref;
+        m_lch[i].pos.anchor(t, dt);
+        if (m_lch[i].diff)
+            m_lch[i].neg.anchor(t, dt);
+    }
+    m_anchoredFrame = frame;
+}
+
+std::uint32_t AdcStream::sample(Lch &l, std::uint64_t frame, unsigned idx, DacProbe *probe)
+{
+    if (l.counter) {
+        std::int32_t code = std::int16_t(std::uint16_t(frame & 0xffff));
+        return l.tag | (std::uint32_t(code * std::int32_t(l.avg)) & 0xffffffu);
+    }
+    double v;
+    if (l.zero) {
+        v = (double(l.phys) - 15.5) * 4e-6;
+    } else {
+        double t = -1.0;
+        auto value = [&](SignalSource &src) {
+            if (!src.isDac())
+                return src.nextClean();
+            if (t < 0.0)
+                t = m_t0 + double(frame * m_frameTicks + std::uint64_t(idx) * m_adcDiv) / m_ref;
+            return src.spec().offset + (probe ? probe->dacAt(src.spec().dacChannel, t) : 0.0);
+        };
+        v = value(l.pos);
+        if (l.diff)
+            v -= value(l.neg);
+    }
+    if (l.noise > 0.0)
+        v += l.noise * l.rng.gaussian();
+    double s = std::nearbyint(v * l.scale);
+    std::int32_t code = s <= double(l.lo) ? l.lo : s >= double(l.hi) ? l.hi : std::int32_t(s);
+    return l.tag | (std::uint32_t(code) & 0xffffffu);
+}
+
+void AdcStream::generate(std::uint32_t *dst, unsigned n, DacProbe *probe)
+{
+    std::uint64_t w = m_readPos;
+    const std::uint64_t end = w + n;
+    std::uint64_t frame = w / m_cnt;
+    unsigned idx = unsigned(w % m_cnt);
+    if (m_anchoredFrame == ~0ull || frame < m_anchoredFrame || idx != 0)
+        anchor(frame);
+    // A call that starts inside a frame re-anchors at that frame; channels before idx
+    // are then stepped past it so every source sits at the frame it produces next.
+    for (unsigned i = 0; i < idx; ++i) {
+        m_lch[i].pos.nextClean();
+        if (m_lch[i].diff)
+            m_lch[i].neg.nextClean();
+    }
+    while (w < end) {
+        if (idx == 0 && frame - m_anchoredFrame >= reanchorFrames)
+            anchor(frame);
+        *dst++ = sample(m_lch[idx], frame, idx, probe);
+        ++w;
+        if (++idx == m_cnt) {
+            idx = 0;
+            ++frame;
+        }
+    }
+    m_readPos = end;
+}
+
+int convertAdcWords(const LChannel *lch, unsigned lchCount, const std::uint32_t *words, unsigned count, double *out,
+                    unsigned flags)
+{
+    if (lchCount == 0)
+        return KESTO_ERR_NO_CHANNELS;
+    double factor[KESTO_LCH_MAX];
+    std::uint32_t tag[KESTO_LCH_MAX];
+    const bool volts = flags & KESTO_PROC_VOLTS;
+    for (unsigned i = 0; i < lchCount; ++i) {
+        double perCode = volts ? rangeVolts[lch[i].range] / KESTO_ADC_CODE_MAX : 1.0;
+        factor[i] = perCode / double(lch[i].avg);
+        tag[i] = (std::uint32_t(lch[i].range) << 29) | (std::uint32_t(lch[i].phys) << 24);
+    }
+    unsigned i = 0;
+    for (unsigned k = 0; k < count; ++k) {
+        std::uint32_t word = words[k];
+        if ((word & 0xff000000u) != tag[i])
+            return KESTO_ERR_DATA_FORMAT;
+        std::int32_t sum = std::int32_t(word << 8) >> 8;
+        out[k] = double(sum) * factor[i];
+        if (++i == lchCount)
+            i = 0;
+    }
+    return KESTO_ERR_OK;
+}
+
+} // namespace kestosim
