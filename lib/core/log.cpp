@@ -1,7 +1,6 @@
 #include "log.h"
 
 #include <QCoreApplication>
-#include <QMutexLocker>
 #include <QThread>
 
 #include <atomic>
@@ -59,7 +58,7 @@ Log::~Log() = default;
 
 void Log::initLevel(LogLevel::Number lvl, Qt::GlobalColor color)
 {
-    QMutexLocker locker(&m_lock);
+    std::lock_guard<std::mutex> locker(m_lock);
     m_levels.insert(lvl, LogLevel(lvl, QString(), QColor(color)));
     m_order.append(lvl);
 }
@@ -72,7 +71,7 @@ void Log::retranslate()
         {LogLevel::LevelDetail, tr("Details")},           {LogLevel::LevelDebug1, tr("Debug 1")},
         {LogLevel::LevelDebug2, tr("Debug 2")},           {LogLevel::LevelDebug3, tr("Debug 3")},
     };
-    QMutexLocker locker(&m_lock);
+    std::lock_guard<std::mutex> locker(m_lock);
     for (auto it = m_levels.begin(); it != m_levels.end(); ++it) {
         const LogLevel &old = it.value();
         *it = LogLevel(old.number(), names.value(old.number()), old.color());
@@ -81,13 +80,13 @@ void Log::retranslate()
 
 LogLevel Log::level(LogLevel::Number lvl) const
 {
-    QMutexLocker locker(&m_lock);
+    std::lock_guard<std::mutex> locker(m_lock);
     return m_levels.value(lvl);
 }
 
 QList<LogLevel> Log::logLevels() const
 {
-    QMutexLocker locker(&m_lock);
+    std::lock_guard<std::mutex> locker(m_lock);
     QList<LogLevel> levels;
     for (LogLevel::Number n : m_order)
         levels.append(m_levels.value(n));

@@ -7,10 +7,11 @@
 #include <QHash>
 #include <QList>
 #include <QMetaType>
-#include <QMutex>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+
+#include <mutex>
 
 namespace Tavrix {
 
@@ -113,7 +114,9 @@ private:
 
     void initLevel(LogLevel::Number lvl, Qt::GlobalColor color);
 
-    mutable QMutex m_lock; // guards the level table against retranslate() during reports
+    // Guards the level table against retranslate() during reports. A standard
+    // mutex, so that thread checkers see the hand-over between threads.
+    mutable std::mutex m_lock;
     QHash<int, LogLevel> m_levels;
     QList<LogLevel::Number> m_order;
 };
