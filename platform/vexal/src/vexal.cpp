@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -22,6 +23,38 @@ constexpr int kLobeHalfWidth = 7;
 // Largest amplitude whose power (its square) stays finite with room to sum.
 constexpr double kMaxAmplitude = 1e150;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Value checks by bit pattern, so the loops that carry them still vectorise:
+// each returns a word whose top bit is set for a value to refuse, and the
+// words are or-ed over a whole array.
+constexpr std::uint64_t kExponentMask = 0x7ff0000000000000ULL;
+constexpr std::uint64_t kExponentStep = 0x0010000000000000ULL;
+
+std::uint64_t bitsOf(double v)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// NaN or infinite: an all-ones exponent plus one step carries into the top bit.
+std::uint64_t nonFiniteFlag(double v)
+{
+    return (bitsOf(v) & kExponentMask) + kExponentStep;
+}
+
+// Negative (also -0.0), or above kMaxAmplitude, NaN or infinite: the sign bit
+// itself, or the borrow of kMaxAmplitude's pattern minus a larger positive one.
+std::uint64_t badAmplitudeFlag(double v)
+{
+    const std::uint64_t b = bitsOf(v);
+    return b | (bitsOf(kMaxAmplitude) - b);
+}
+
+bool flagged(std::uint64_t flags)
+{
+    return (flags >> 63) != 0;
+}
 
 void setNaN(double *p)
 {
@@ -101,10 +134,10 @@ int checkSpectrum(const double *amplitude, int32_t bins, const vexal_window_info
         return VEXAL_ERR_WINDOW;
     if (bins != window.size / 2 + 1)
         return VEXAL_ERR_SIZE;
-    bool bad = false;
+    std::uint64_t flags = 0;
     for (int32_t k = 0; k < bins; ++k)
-        bad |= !(amplitude[k] >= 0.0 && amplitude[k] <= kMaxAmplitude);
-    return bad ? VEXAL_ERR_NOT_FINITE : VEXAL_OK;
+        flags |= badAmplitudeFlag(amplitude[k]);
+    return flagged(flags) ? VEXAL_ERR_NOT_FINITE : VEXAL_OK;
 }
 
 Vexal::SpectrumView spectrumView(const double *amplitude, int32_t bins, const vexal_window_info &window)
@@ -147,12 +180,26 @@ int acdcWindowed(const SizeTables &t, const double *x, double *dc, double *ac)
     return VEXAL_OK;
 }
 
+// |X| * scale of every bin; returns the or-ed nonFiniteFlag of the results.
+// The square roots dominate, so the loop gets wider vectors where the CPU has them.
+__attribute__((target_clones("avx512f", "avx2", "default"))) std::uint64_t
+magnitudes(const fftw_complex *out, int32_t bins, double scale, double *amplitude)
+{
+    std::uint64_t flags = 0;
+    for (int32_t k = 0; k < bins; ++k) {
+        const double a = std::sqrt(out[k][0] * out[k][0] + out[k][1] * out[k][1]) * scale;
+        flags |= nonFiniteFlag(a);
+        amplitude[k] = a;
+    }
+    return flags;
+}
+
 bool allFinite(const double *x, int32_t count)
 {
-    bool bad = false;
+    std::uint64_t flags = 0;
     for (int32_t i = 0; i < count; ++i)
-        bad |= !(std::fabs(x[i]) <= DBL_MAX);
-    return !bad;
+        flags |= nonFiniteFlag(x[i]);
+    return !flagged(flags);
 }
 
 } // namespace
@@ -202,13 +249,13 @@ int vexal_scaled_window(const double *samples, int32_t n, int32_t window_code, i
         if (!tables)
             return VEXAL_ERR_NO_MEMORY;
         const double *w = tables->scaledWindow.data();
-        bool bad = false;
+        std::uint64_t flags = 0;
         for (int32_t i = 0; i < n; ++i) {
             const double x = samples[i];
-            bad |= !(std::fabs(x) <= DBL_MAX);
+            flags |= nonFiniteFlag(x);
             windowed[i] = x * w[i];
         }
-        if (bad)
+        if (flagged(flags))
             return VEXAL_ERR_NOT_FINITE;
         vexal_window_info info;
         std::memset(&info, 0, sizeof info);
@@ -258,12 +305,7 @@ int vexal_amp_pha_spectrum(const double *windowed, int32_t n, int32_t options, d
         // One-sided RMS amplitudes: a bin with a mirror image carries
         // |X| * 2 / N peak, i.e. |X| * sqrt 2 / N RMS; DC and Nyquist have no image.
         const double scale = std::sqrt(2.0) / n;
-        bool bad = false;
-        for (int32_t k = 0; k < bins; ++k) {
-            const double a = std::sqrt(out[k][0] * out[k][0] + out[k][1] * out[k][1]) * scale;
-            bad |= !(a <= DBL_MAX);
-            amplitude[k] = a;
-        }
+        const std::uint64_t flags = magnitudes(out, bins, scale, amplitude);
         amplitude[0] *= M_SQRT1_2;
         if (n % 2 == 0)
             amplitude[bins - 1] *= M_SQRT1_2;
@@ -271,7 +313,7 @@ int vexal_amp_pha_spectrum(const double *windowed, int32_t n, int32_t options, d
             for (int32_t k = 0; k < bins; ++k)
                 phase[k] = std::atan2(out[k][1], out[k][0]);
         }
-        if (bad)
+        if (flagged(flags))
             return VEXAL_ERR_NOT_FINITE;
         *df = spacing;
         return VEXAL_OK;

@@ -1,0 +1,136 @@
+// Per-block cost of the signal-math chain (window, spectrum, peak, figures)
+// against a bare FFTW real-to-complex transform of the same size, planned the
+// same way (FFTW_ESTIMATE). Run by hand on a Release build:
+//   bench_vexal [seconds per measurement, default 0.3]
+
+#include "vexal.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kGoal = 3.0;
+
+// Best mean time per call in microseconds for each of the calls, timed in
+// alternating batches: on a shared machine a busy moment then hits every
+// side alike, and the best batch shows what the code itself costs.
+std::vector<double> timePerCall(const std::vector<std::function<void()>> &calls, double seconds)
+{
+    std::vector<int> reps;
+    for (const auto &call : calls) {
+        call(); // warm caches, plans and thread buffers
+        int r = 1;
+        for (;;) {
+            const auto t0 = Clock::now();
+            for (int i = 0; i < r; ++i)
+                call();
+            if (std::chrono::duration<double>(Clock::now() - t0).count() > seconds / 50 || r > (1 << 24))
+                break;
+            r *= 2;
+        }
+        reps.push_back(r);
+    }
+    std::vector<double> best(calls.size(), 1e300);
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds * calls.size());
+    do {
+        for (std::size_t c = 0; c < calls.size(); ++c) {
+            const auto t0 = Clock::now();
+            for (int i = 0; i < reps[c]; ++i)
+                calls[c]();
+            best[c] = std::min(best[c], std::chrono::duration<double>(Clock::now() - t0).count() / reps[c]);
+        }
+    } while (Clock::now() < end);
+    for (double &b : best)
+        b *= 1e6;
+    return best;
+}
+
+std::vector<double> testSignal(int n)
+{
+    std::mt19937_64 engine(7);
+    std::normal_distribution<double> noise(0.0, 1e-4);
+    std::vector<double> x(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        x[i] = 0.1 + std::sin(2.0 * M_PI * std::fmod(n / 9.37 * i, n) / n) + noise(engine);
+    return x;
+}
+
+bool fail(const char *step, int rc)
+{
+    std::fprintf(stderr, "%s failed: %s\n", step, vexal_error_text(rc));
+    return false;
+}
+
+// Window, spectrum, peak and figures on the caller's buffers; false on a failing step.
+bool chain(const std::vector<double> &x, std::vector<double> &windowed, std::vector<double> &amp)
+{
+    const int n = static_cast<int>(x.size());
+    const int bins = n / 2 + 1;
+    vexal_window_info w;
+    double df, freq, power, snr, thd, sinad, sfdr, enob;
+    int rc;
+    if ((rc = vexal_scaled_window(x.data(), n, 7, 0, &w, windowed.data())) != VEXAL_OK)
+        return fail("window", rc);
+    if ((rc = vexal_amp_pha_spectrum(windowed.data(), n, 0, amp.data(), nullptr, 1e-5, &df)) != VEXAL_OK)
+        return fail("spectrum", rc);
+    if ((rc = vexal_find_peak_freq_spectrum(amp.data(), bins, df, -1.0, w, &freq, &power)) != VEXAL_OK)
+        return fail("peak", rc);
+    if ((rc = vexal_calc_spectrum_params(amp.data(), bins, 6, df, freq, w, &snr, &thd, &sinad, &sfdr, &enob)) !=
+        VEXAL_OK)
+        return fail("figures", rc);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 0.3;
+    std::printf("%9s %12s %12s %8s %16s %8s %12s\n", "N", "fftw r2c us", "chain us", "ratio", "chain+alloc us",
+                "ratio", "acdc us");
+    bool allMet = true;
+    for (int n : {2500, 65536, 1000000}) {
+        const auto x = testSignal(n);
+        const int bins = n / 2 + 1;
+
+        double *in = fftw_alloc_real(static_cast<std::size_t>(n));
+        fftw_complex *out = fftw_alloc_complex(static_cast<std::size_t>(bins));
+        const fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
+        std::copy(x.begin(), x.end(), in);
+        std::vector<double> windowed(x.size()), amp(static_cast<std::size_t>(bins));
+        bool ok = true;
+        double dc, ac;
+        const auto us = timePerCall(
+            {[&] { fftw_execute(plan); },
+             [&] { ok = chain(x, windowed, amp) && ok; },
+             // As the block processing does it: fresh buffers for every block.
+             [&] {
+                 std::vector<double> buffer(x.size());
+                 std::vector<double> spectrum(static_cast<std::size_t>(bins), 0.0);
+                 ok = chain(x, buffer, spectrum) && ok;
+             },
+             [&] { vexal_acdc_estimation(x.data(), n, &dc, &ac); }},
+            seconds);
+        const double floorUs = us[0], chainUs = us[1], allocUs = us[2], acdcUs = us[3];
+        const bool met = ok && chainUs <= kGoal * floorUs;
+        allMet = allMet && met;
+        std::printf("%9d %12.1f %12.1f %7.2fx %16.1f %7.2fx %12.1f %s\n", n, floorUs, chainUs, chainUs / floorUs,
+                    allocUs, allocUs / floorUs, acdcUs, met ? "" : "GOAL MISSED");
+        fftw_destroy_plan(plan);
+        fftw_free(in);
+        fftw_free(out);
+    }
+    std::printf("goal: chain <= %.0fx the bare transform: %s\n", kGoal, allMet ? "met" : "missed");
+    return allMet ? 0 : 1;
+}
