@@ -23,8 +23,9 @@
  *
  * Module configuration is staged: the Kesto_Set* calls check their arguments and store
  * them; Kesto_Configure() checks the whole set and applies it (not while streams run).
- * Until the first Kesto_Configure the module runs its power-on defaults: one logical
- * channel (physical channel 1, common ground, range 0, no averaging) at the full rate.
+ * The first handle to open a module starts from the power-on defaults: one logical
+ * channel (physical channel 1, common ground, range 0, no averaging) at the full rate,
+ * 2 MHz internal reference, output at 1 MHz, no stream enabled.
  */
 
 #include <stdint.h>

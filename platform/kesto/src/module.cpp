@@ -196,7 +196,13 @@ int Module::open(const Connection &c)
         return KESTO_ERR_HOST_UNREACHABLE;
     if (c.iface != KESTO_IFACE_ETH && !m_spec.bus)
         return KESTO_ERR_DEVICE_NOT_FOUND;
-    ++m_openCount;
+    if (m_openCount++ == 0) {
+        // The first open starts a session from the power-on configuration.
+        m_staged = ModuleConfig();
+        m_active = ModuleConfig();
+        m_bfLoaded = false;
+        m_enabled = 0;
+    }
     return KESTO_ERR_OK;
 }
 
