@@ -97,6 +97,32 @@ private slots:
         QCOMPARE(readStoredLevel().toInt(), expected);
     }
 
+    void damagedSettingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("sound file") << QByteArray("[LogModel]\nloglvl=2\n") << 2;
+        QTest::newRow("broken variant")
+            << QByteArray("[LogModel]\nloglvl=@Variant(\\0\\0\\0\\x7f\\0\\x1)\n") << 5;
+        QTest::newRow("rectangle") << QByteArray("[LogModel]\nloglvl=@Rect(1 2 3 4)\n") << 5;
+        QTest::newRow("list") << QByteArray("[LogModel]\nloglvl=3, 4\n") << 5;
+        QTest::newRow("group is a value") << QByteArray("LogModel=7\n") << 5;
+        QTest::newRow("binary junk") << QByteArray("\x00\xff\xfe[[[\n=\n[LogModel\nloglvl\n", 22) << 5;
+    }
+
+    void damagedSettingsFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, expected);
+        QFile file(QSettings().fileName());
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        LogModel model;
+        QCOMPARE(int(model.logLevel().number()), expected);
+    }
+
     void columnsAndHeaders()
     {
         LogModel model;
@@ -312,6 +338,23 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
         const QRect last = panel.view()->visualRect(panel.model()->index(panel.model()->rowCount() - 1, 2));
         QVERIFY(panel.view()->viewport()->rect().contains(last.center()));
+    }
+
+    // The main window starts with the panel hidden; records made meanwhile
+    // still end with the newest one in view once the user shows the panel.
+    void autoScrollAfterShow()
+    {
+        LogPanel panel;
+        panel.resize(400, 150);
+        for (int i = 0; i < 60; ++i)
+            Log::instance()->info(QStringLiteral("hidden %1").arg(i));
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        Log::instance()->info("shown");
+        QCoreApplication::processEvents();
+        QScrollBar *bar = panel.view()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
     }
 
     void languageChange()
