@@ -73,21 +73,20 @@ bool fail(const char *step, int rc)
 }
 
 // Window, spectrum, peak and figures on the caller's buffers; false on a failing step.
-bool chain(const std::vector<double> &x, std::vector<double> &windowed, std::vector<double> &amp)
+bool chain(const std::vector<double> &x, double *windowed, double *amp)
 {
     const int n = static_cast<int>(x.size());
     const int bins = n / 2 + 1;
     vexal_window_info w;
     double df, freq, power, snr, thd, sinad, sfdr, enob;
     int rc;
-    if ((rc = vexal_scaled_window(x.data(), n, 7, 0, &w, windowed.data())) != VEXAL_OK)
+    if ((rc = vexal_scaled_window(x.data(), n, 7, 0, &w, windowed)) != VEXAL_OK)
         return fail("window", rc);
-    if ((rc = vexal_amp_pha_spectrum(windowed.data(), n, 0, amp.data(), nullptr, 1e-5, &df)) != VEXAL_OK)
+    if ((rc = vexal_amp_pha_spectrum(windowed, n, 0, amp, nullptr, 1e-5, &df)) != VEXAL_OK)
         return fail("spectrum", rc);
-    if ((rc = vexal_find_peak_freq_spectrum(amp.data(), bins, df, -1.0, w, &freq, &power)) != VEXAL_OK)
+    if ((rc = vexal_find_peak_freq_spectrum(amp, bins, df, -1.0, w, &freq, &power)) != VEXAL_OK)
         return fail("peak", rc);
-    if ((rc = vexal_calc_spectrum_params(amp.data(), bins, 6, df, freq, w, &snr, &thd, &sinad, &sfdr, &enob)) !=
-        VEXAL_OK)
+    if ((rc = vexal_calc_spectrum_params(amp, bins, 6, df, freq, w, &snr, &thd, &sinad, &sfdr, &enob)) != VEXAL_OK)
         return fail("figures", rc);
     return true;
 }
@@ -97,7 +96,7 @@ bool chain(const std::vector<double> &x, std::vector<double> &windowed, std::vec
 int main(int argc, char **argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 0.3;
-    std::printf("%9s %12s %12s %8s %16s %8s %12s\n", "N", "fftw r2c us", "chain us", "ratio", "chain+alloc us",
+    std::printf("%9s %12s %12s %8s %16s %8s %12s\n", "N", "fftw r2c us", "chain us", "ratio", "fresh+unal. us",
                 "ratio", "acdc us");
     bool allMet = true;
     for (int n : {2500, 65536, 1000000}) {
@@ -113,17 +112,18 @@ int main(int argc, char **argv)
         double dc, ac;
         const auto us = timePerCall(
             {[&] { fftw_execute(plan); },
-             [&] { ok = chain(x, windowed, amp) && ok; },
-             // As the block processing does it: fresh buffers for every block.
+             [&] { ok = chain(x, windowed.data(), amp.data()) && ok; },
+             // As block processing may do it: fresh buffers for every block,
+             // placed 8 bytes off FFTW's alignment like a QVector's data.
              [&] {
-                 std::vector<double> buffer(x.size());
-                 std::vector<double> spectrum(static_cast<std::size_t>(bins), 0.0);
-                 ok = chain(x, buffer, spectrum) && ok;
+                 std::vector<double> buffer(x.size() + 1);
+                 std::vector<double> spectrum(static_cast<std::size_t>(bins) + 1, 0.0);
+                 ok = chain(x, buffer.data() + 1, spectrum.data() + 1) && ok;
              },
              [&] { vexal_acdc_estimation(x.data(), n, &dc, &ac); }},
             seconds);
         const double floorUs = us[0], chainUs = us[1], allocUs = us[2], acdcUs = us[3];
-        const bool met = ok && chainUs <= kGoal * floorUs;
+        const bool met = ok && chainUs <= kGoal * floorUs && allocUs <= kGoal * floorUs;
         allMet = allMet && met;
         std::printf("%9d %12.1f %12.1f %7.2fx %16.1f %7.2fx %12.1f %s\n", n, floorUs, chainUs, chainUs / floorUs,
                     allocUs, allocUs / floorUs, acdcUs, met ? "" : "GOAL MISSED");
@@ -131,6 +131,6 @@ int main(int argc, char **argv)
         fftw_free(in);
         fftw_free(out);
     }
-    std::printf("goal: chain <= %.0fx the bare transform: %s\n", kGoal, allMet ? "met" : "missed");
+    std::printf("goal: both chains <= %.0fx the bare transform: %s\n", kGoal, allMet ? "met" : "missed");
     return allMet ? 0 : 1;
 }

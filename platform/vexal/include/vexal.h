@@ -13,14 +13,16 @@
  * and, independently, vexal_acdc_estimation.
  *
  * Threads: every function may be called from any thread, also concurrently.
- * FFT plans and window tables are made once per size, kept in a small shared
- * cache and reused; making them is serialised inside the library.
+ * FFT plans (FFTW_ESTIMATE) and window tables are made once per block size,
+ * kept in a shared cache of the 8 most recently used sizes and reused; making
+ * them is serialised inside the library. The first call for a new size pays
+ * for them (a few tens of milliseconds for a million points).
  *
  * Return value: every function returns VEXAL_OK (0) on success or one of the
  * negative VEXAL_ERR_ codes below. On failure every scalar output the caller
  * passed (levels, df, peak, figures) is set to NaN, so a caller that ignores
- * the code cannot take it for a measured value; array outputs are left as
- * they were.
+ * the code cannot take it for a measured value; array outputs hold no
+ * useful data then.
  */
 
 #include <stdint.h>
@@ -46,7 +48,9 @@ enum {
      * record (it must be N/2+1), or a spectrum so short that no bin is left
      * for the noise estimate. */
     VEXAL_ERR_SIZE = -2,
-    /* A sample or spectrum value is NaN or infinite, or an amplitude is negative. */
+    /* A sample or spectrum value is NaN or infinite, an amplitude is negative
+     * (-0.0 included) or above 1e150 V (its power would overflow), or a
+     * transform overflowed. */
     VEXAL_ERR_NOT_FINITE = -3,
     /* No peak: nothing outside the DC lobe (all-zero or DC-only spectrum,
      * see vexal_find_peak_freq_spectrum), or no power at the given fundamental. */
@@ -58,7 +62,8 @@ enum {
     VEXAL_ERR_WINDOW = -6,
     /* Another argument is out of range: an option that must be 0 is not, the
      * sample interval or bin spacing is not a positive finite number, the
-     * harmonic count is below 1, or the search limit is not a number. */
+     * harmonic count is below 1 or above the spectrum length, or the search
+     * limit is not a number. */
     VEXAL_ERR_ARGUMENT = -7,
     /* Memory for a window table, FFT plan or work buffer could not be had. */
     VEXAL_ERR_NO_MEMORY = -8
@@ -67,7 +72,7 @@ enum {
 /* Window codes. */
 enum {
     /* 7-term Blackman-Harris window, periodic form. Main-lobe half-width 7 bins,
-     * side lobes below -180 dB. */
+     * side lobes about -180 dB. */
     VEXAL_WINDOW_BLACKMAN_HARRIS_7 = 7
 };
 
@@ -131,6 +136,8 @@ VEXAL_API int vexal_scaled_window(const double *samples, int32_t n, int32_t wind
  * k * df; the DC bin and, for even n, the Nyquist bin are not scaled by sqrt 2.
  * phase: null, or n/2+1 values receiving the phase of each bin in radians
  * (of a cosine starting at the first sample).
+ * windowed may have any alignment; a buffer that FFTW cannot use in place is
+ * copied to an aligned work buffer of the calling thread first.
  * options: must be 0.
  * *df receives the bin spacing 1 / (n * dt) in Hz.
  * Errors: VEXAL_ERR_NULL_POINTER, VEXAL_ERR_SIZE, VEXAL_ERR_ARGUMENT (options,
