@@ -1,0 +1,23 @@
+#pragma once
+
+#include "outsignal.h"
+
+namespace Tavrix {
+
+// A constant level; it has no frequency.
+class DacSignalConst : public DacSignal
+{
+public:
+    explicit DacSignalConst(double value);
+
+    void signalGenInit() override {}
+    double signalGenNextPoint() override { return m_value; }
+    void signalGenNextPoints(double *dst, size_t count, size_t stride) override;
+
+    double value() const { return m_value; }
+
+private:
+    double m_value;
+};
+
+} // namespace Tavrix
