@@ -181,9 +181,10 @@ int acdcWindowed(const SizeTables &t, const double *x, double *dc, double *ac)
 }
 
 // |X| * scale of every bin; returns the or-ed nonFiniteFlag of the results.
-// The square roots dominate, so the loop gets wider vectors where the CPU has them.
-__attribute__((target_clones("avx512f", "avx2", "default"))) std::uint64_t
-magnitudes(const fftw_complex *out, int32_t bins, double scale, double *amplitude)
+// The square roots dominate, so the loop is also built for AVX2 and picked
+// at run time (by hand: ifunc resolvers run too early for sanitizer builds).
+inline __attribute__((always_inline)) std::uint64_t magnitudesLoop(const fftw_complex *out, int32_t bins,
+                                                                   double scale, double *amplitude)
 {
     std::uint64_t flags = 0;
     for (int32_t k = 0; k < bins; ++k) {
@@ -192,6 +193,27 @@ magnitudes(const fftw_complex *out, int32_t bins, double scale, double *amplitud
         amplitude[k] = a;
     }
     return flags;
+}
+
+std::uint64_t magnitudesPlain(const fftw_complex *out, int32_t bins, double scale, double *amplitude)
+{
+    return magnitudesLoop(out, bins, scale, amplitude);
+}
+
+__attribute__((target("avx2"))) std::uint64_t magnitudesAvx2(const fftw_complex *out, int32_t bins, double scale,
+                                                             double *amplitude)
+{
+    return magnitudesLoop(out, bins, scale, amplitude);
+}
+
+std::uint64_t magnitudes(const fftw_complex *out, int32_t bins, double scale, double *amplitude)
+{
+    using Fn = std::uint64_t (*)(const fftw_complex *, int32_t, double, double *);
+    static const Fn fn = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? Fn(magnitudesAvx2) : Fn(magnitudesPlain);
+    }();
+    return fn(out, bins, scale, amplitude);
 }
 
 bool allFinite(const double *x, int32_t count)
