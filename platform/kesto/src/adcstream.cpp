@@ -34,6 +34,7 @@ void AdcStream::start(const ModuleConfig &cfg, const std::array<SignalSpec, 32> 
     m_adcDiv = cfg.timing.adcDiv;
     m_frameTicks = cfg.timing.frameTicks;
     m_readPos = 0;
+    m_usesDac = false;
     m_lch.assign(m_cnt, Lch());
     for (unsigned i = 0; i < m_cnt; ++i) {
         const LChannel &c = cfg.lch[i];
@@ -56,6 +57,7 @@ void AdcStream::start(const ModuleConfig &cfg, const std::array<SignalSpec, 32> 
             negNoise = l.neg.noiseRms();
         }
         l.noise = l.zero ? zeroNoise * avgScale : std::hypot(l.pos.noiseRms(), negNoise);
+        m_usesDac = m_usesDac || (!l.zero && (l.pos.isDac() || (l.diff && l.neg.isDac())));
         l.rng.reseed(seed ^ (std::uint64_t(i) << 40) ^ (std::uint64_t(c.phys) << 32));
     }
     m_anchoredFrame = ~0ull;

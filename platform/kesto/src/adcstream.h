@@ -28,6 +28,8 @@ public:
                std::uint64_t seed, double t0);
     void stop() { m_active = false; }
     bool active() const { return m_active; }
+    // Some channel samples a DAC output.
+    bool usesDac() const { return m_usesDac; }
 
     std::uint64_t wordsAt(double t) const;
     double timeOfWord(std::uint64_t w) const;
@@ -59,6 +61,7 @@ private:
 
     bool m_active = false;
     bool m_overflow = false;
+    bool m_usesDac = false;
     double m_ref = 2e6;
     double m_t0 = 0.0;
     unsigned m_cnt = 1;

@@ -276,6 +276,7 @@ int Module::streamsEnable(unsigned mask, bool enable)
         m_adc.start(m_active, m_spec.ch, m_spec.zeroNoise, ++m_seed, now);
     else if (!(next & KESTO_STREAM_ADC))
         m_adc.stop();
+    m_out.setHistory(m_adc.active() && m_adc.usesDac());
     if (outAfter && !m_out.running())
         startOutLocked(now);
     m_cv.notify_all();
@@ -302,6 +303,7 @@ int Module::streamsStart(double speed)
     m_running = true;
     if (m_enabled & KESTO_STREAM_ADC)
         m_adc.start(m_active, m_spec.ch, m_spec.zeroNoise, ++m_seed, 0.0);
+    m_out.setHistory(m_adc.active() && m_adc.usesDac());
     if ((m_enabled & KESTO_STREAM_ALL_OUT) || m_out.cycleSetUp())
         startOutLocked(0.0);
     m_cv.notify_all();

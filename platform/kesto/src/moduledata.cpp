@@ -14,11 +14,7 @@ class Module::Probe : public DacProbe
 {
 public:
     explicit Probe(OutStream &out) : m_out(out) {}
-    double dacAt(int ch, double t) override
-    {
-        m_out.drainTo(t);
-        return m_out.dac(ch);
-    }
+    double dacAt(int ch, double t) override { return m_out.dacAt(ch, t); }
 
 private:
     OutStream &m_out;

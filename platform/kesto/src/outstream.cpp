@@ -8,6 +8,22 @@
 
 namespace kestosim {
 
+namespace {
+
+const std::uint64_t historyPoints = 1u << 20;
+
+double dacVolts(std::uint32_t code)
+{
+    return double(std::int16_t(code & 0xffff)) * KESTO_DAC_MAX_VOLT / KESTO_DAC_CODE_MAX;
+}
+
+std::int32_t dacCode(double volts)
+{
+    return std::int32_t(std::nearbyint(volts / KESTO_DAC_MAX_VOLT * KESTO_DAC_CODE_MAX));
+}
+
+} // namespace
+
 void OutStream::setLimits(std::uint64_t fifoWords, std::uint64_t cycleWords)
 {
     m_fifoCap = fifoWords;
@@ -29,6 +45,8 @@ void OutStream::start(double t0, double rate, unsigned mask)
     m_played = 0;
     m_primed = m_fifoSize > 0;
     m_underflow = false;
+    m_startDac[0] = m_dac[0];
+    m_startDac[1] = m_dac[1];
     if (m_cyclePending) {
         m_cyclePending = false;
         m_cycleActive = true;
@@ -45,6 +63,7 @@ void OutStream::stop()
     m_head = 0;
     m_fifoSize = 0;
     m_primed = false;
+    setHistory(false);
     std::vector<std::uint32_t>().swap(m_cycle);
     std::vector<std::uint32_t>().swap(m_cycleNext);
 }
@@ -53,11 +72,9 @@ void OutStream::applyWord(std::uint32_t w)
 {
     switch (w >> 30) {
     case 0:
-    case 1: {
-        std::int16_t code = std::int16_t(w & 0xffff);
-        m_dac[w >> 30] = double(code) * KESTO_DAC_MAX_VOLT / KESTO_DAC_CODE_MAX;
+    case 1:
+        m_dac[w >> 30] = dacVolts(w);
         break;
-    }
     case 2:
         m_dig = w & 0xffff;
         break;
@@ -72,24 +89,80 @@ void OutStream::applyPoint(const std::uint32_t *words, unsigned w)
         applyWord(words[i]);
 }
 
+std::uint64_t OutStream::dueAt(double t) const
+{
+    // Point k plays from (k + 1) / rate on; a sample at that very tick already sees it.
+    return std::uint64_t(std::floor((t - m_t0) * m_rate + 1e-7));
+}
+
+std::uint64_t OutStream::packed() const
+{
+    return (std::uint64_t(std::uint16_t(dacCode(m_dac[0]))) << 16) | std::uint16_t(dacCode(m_dac[1]));
+}
+
+void OutStream::record(std::uint64_t point)
+{
+    m_history[point % historyPoints] = packed();
+}
+
+void OutStream::setHistory(bool on)
+{
+    m_historyOn = on;
+    if (on && m_history.size() != historyPoints)
+        m_history.assign(historyPoints, 0);
+    else if (!on)
+        std::vector<std::uint64_t>().swap(m_history);
+}
+
+double OutStream::dacAt(int ch, double t)
+{
+    if (!m_running || t < m_t0)
+        return m_dac[ch];
+    const std::uint64_t due = dueAt(t);
+    if (due >= m_played || !m_historyOn) {
+        drainTo(t);
+        return m_dac[ch];
+    }
+    if (due == 0)
+        return m_startDac[ch];
+    const std::uint64_t oldest = m_played > historyPoints ? m_played - historyPoints : 0;
+    const std::uint64_t p = std::max(due - 1, oldest);
+    const std::uint64_t h = m_history[p % historyPoints];
+    return dacVolts(std::uint32_t(ch == 0 ? h >> 16 : h));
+}
+
 void OutStream::drainTo(double t)
 {
     if (!m_running || t < m_t0)
         return;
-    std::uint64_t due = std::uint64_t(std::floor((t - m_t0) * m_rate));
+    const std::uint64_t due = dueAt(t);
     if (due <= m_played)
         return;
-    std::uint64_t k = due - m_played;
+    const std::uint64_t k = due - m_played;
     if (m_cycleActive) {
-        std::uint64_t points = m_cycle.size() / m_cycleWords;
-        std::uint64_t idx = (due - 1 - m_cycleStart) % points;
-        applyPoint(&m_cycle[idx * m_cycleWords], m_cycleWords);
+        const std::uint64_t points = m_cycle.size() / m_cycleWords;
+        std::uint64_t first = m_historyOn ? std::max(m_played, due > historyPoints ? due - historyPoints : 0) : due - 1;
+        for (std::uint64_t p = first; p < due; ++p) {
+            applyPoint(&m_cycle[((p - m_cycleStart) % points) * m_cycleWords], m_cycleWords);
+            if (m_historyOn)
+                record(p);
+        }
     } else if (m_words > 0) {
-        std::uint64_t take = std::min<std::uint64_t>(k, m_fifoSize / m_words);
-        if (take > 0) {
-            std::uint64_t last = (m_head + (take - 1) * m_words) % m_fifoCap;
+        const std::uint64_t take = std::min<std::uint64_t>(k, m_fifoSize / m_words);
+        if (m_historyOn) {
+            for (std::uint64_t i = 0; i < k; ++i) {
+                if (i < take) {
+                    for (unsigned w = 0; w < m_words; ++w)
+                        applyWord(m_fifo[(m_head + i * m_words + w) % m_fifoCap]);
+                }
+                record(m_played + i);
+            }
+        } else if (take > 0) {
+            const std::uint64_t last = (m_head + (take - 1) * m_words) % m_fifoCap;
             for (unsigned i = 0; i < m_words; ++i)
                 applyWord(m_fifo[(last + i) % m_fifoCap]);
+        }
+        if (take > 0) {
             m_head = (m_head + take * m_words) % m_fifoCap;
             m_fifoSize -= take * m_words;
         }

@@ -22,6 +22,12 @@ public:
     bool draining() const { return m_running && !m_cycleActive; }
     void drainTo(double t);
 
+    // Keeps the values of the last points played, so that ADC samples generated later
+    // than their time still see the output of their time (loopback channels).
+    void setHistory(bool on);
+    // DAC value at simulated time t (plays the output up to t first when needed).
+    double dacAt(int ch, double t);
+
     double dac(int ch) const { return m_dac[ch]; }
     std::uint32_t dig() const { return m_dig; }
     void setDac(int ch, double volts) { m_dac[ch] = volts; }
@@ -47,6 +53,9 @@ public:
 private:
     void applyWord(std::uint32_t w);
     void applyPoint(const std::uint32_t *words, unsigned w);
+    std::uint64_t dueAt(double t) const;
+    void record(std::uint64_t point);
+    std::uint64_t packed() const;
 
     std::uint64_t m_fifoCap = 0;
     std::uint64_t m_cycleMax = 0;
@@ -73,6 +82,10 @@ private:
 
     double m_dac[2] = {0.0, 0.0};
     std::uint32_t m_dig = 0;
+
+    bool m_historyOn = false;
+    std::vector<std::uint64_t> m_history; // packed DAC codes per point, ring indexed by point
+    double m_startDac[2] = {0.0, 0.0};
 };
 
 } // namespace kestosim
