@@ -168,15 +168,26 @@ int acdcPlain(const double *x, int32_t count, double *dc, double *ac)
 int acdcWindowed(const SizeTables &t, const double *x, double *dc, double *ac)
 {
     const double *w = t.scaledWindow.data();
-    double sum = 0.0;
-    for (int i = 0; i < t.n; ++i)
-        sum += w[i] * x[i];
-    const double mean = sum / t.scaledSum;
-    double sq = 0.0;
-    for (int i = 0; i < t.n; ++i)
-        sq += w[i] * (x[i] - mean) * (x[i] - mean);
+    // Two partial sums each: independent add chains, and a little less rounding.
+    double sum[2] = {0.0, 0.0};
+    int i = 0;
+    for (; i + 2 <= t.n; i += 2) {
+        sum[0] += w[i] * x[i];
+        sum[1] += w[i + 1] * x[i + 1];
+    }
+    if (i < t.n)
+        sum[0] += w[i] * x[i];
+    const double mean = (sum[0] + sum[1]) / t.scaledSum;
+    double sq[2] = {0.0, 0.0};
+    for (i = 0; i + 2 <= t.n; i += 2) {
+        sq[0] += w[i] * (x[i] - mean) * (x[i] - mean);
+        sq[1] += w[i + 1] * (x[i + 1] - mean) * (x[i + 1] - mean);
+    }
+    if (i < t.n)
+        sq[0] += w[i] * (x[i] - mean) * (x[i] - mean);
     *dc = mean;
-    *ac = std::sqrt(sq / t.scaledSum);
+    const double sqSum = sq[0] + sq[1];
+    *ac = std::sqrt(sqSum / t.scaledSum);
     return VEXAL_OK;
 }
 
