@@ -23,8 +23,10 @@ using Clock = std::chrono::steady_clock;
 constexpr double kGoal = 3.0;
 
 // Best mean time per call in microseconds for each of the calls, timed in
-// alternating batches: on a shared machine a busy moment then hits every
-// side alike, and the best batch shows what the code itself costs.
+// alternating short batches (about half a millisecond): on a shared, busy
+// machine most batches lose the processor for a while, so only the best
+// batch of many shows what the code itself costs, and alternating lets a
+// busy spell hit every side alike.
 std::vector<double> timePerCall(const std::vector<std::function<void()>> &calls, double seconds)
 {
     std::vector<int> reps;
@@ -35,7 +37,7 @@ std::vector<double> timePerCall(const std::vector<std::function<void()>> &calls,
             const auto t0 = Clock::now();
             for (int i = 0; i < r; ++i)
                 call();
-            if (std::chrono::duration<double>(Clock::now() - t0).count() > seconds / 50 || r > (1 << 24))
+            if (std::chrono::duration<double>(Clock::now() - t0).count() > 5e-4 || r > (1 << 24))
                 break;
             r *= 2;
         }
