@@ -1,0 +1,8 @@
+#include "comboboxnowheel.h"
+
+#include <QWheelEvent>
+
+void ComboBoxNoWheel::wheelEvent(QWheelEvent *event)
+{
+    event->ignore();
+}

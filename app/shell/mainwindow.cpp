@@ -1,0 +1,230 @@
+#include "mainwindow.h"
+
+#include "device.h"
+#include "environment.h"
+#include "log.h"
+#include "logpanel.h"
+#include "processplugin.h"
+#include "ui_mainwindow.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QSettings>
+
+namespace TavrixStudio {
+
+namespace {
+
+const QString translationsDir = QStringLiteral("/usr/share/tavrixstudio/translations");
+
+// Hook calls walk a copy: a hook may add or remove plugins.
+QList<ProcessPlugin *> pluginList()
+{
+    return Environment::instance()->plugins();
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_ui(new Ui::MainWindow)
+{
+    m_ui->setupUi(this);
+    setWindowTitle(QCoreApplication::applicationName() + QStringLiteral(" - ") +
+                   QCoreApplication::applicationVersion());
+    createLanguageMenu();
+
+    m_logPanel = new Tavrix::LogPanel(this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_logPanel);
+    m_logPanel->hide();
+
+    m_ui->refreshDevButton->setDefaultAction(m_ui->actionRefreshDevList);
+
+    Environment::instance()->init(nullptr, m_ui->centralWidgetLout);
+
+    QSettings settings;
+    restoreWindowSettings(settings);
+
+    connect(m_ui->actionShowDevsPanel, &QAction::triggered, m_ui->devicePanel, &QWidget::setVisible);
+    connect(m_ui->devicePanel, &QDockWidget::visibilityChanged, m_ui->actionShowDevsPanel,
+            &QAction::setChecked);
+    connect(m_ui->actionShowLogPanel, &QAction::triggered, m_logPanel, &QWidget::setVisible);
+    connect(m_logPanel, &QDockWidget::visibilityChanged, m_ui->actionShowLogPanel, &QAction::setChecked);
+    // The window is not shown yet, so no visibility signal has told the
+    // actions what the restored state holds.
+    m_ui->actionShowDevsPanel->setChecked(!m_ui->devicePanel->isHidden());
+    m_ui->actionShowLogPanel->setChecked(!m_logPanel->isHidden());
+
+    Environment::instance()->loadSettings(settings);
+
+    QString lang;
+    const QVariant storedLang = settings.value(QStringLiteral("lang"));
+    if (storedLang.userType() == QMetaType::QString)
+        lang = storedLang.toString();
+    // Only the codes the language menu offers; anything else means the system language.
+    if (lang != QLatin1String("ru") && lang != QLatin1String("en"))
+        lang.clear();
+    setLanguage(lang);
+    retranslateUi();
+
+    Tavrix::Log::instance()->info(tr("Application started"));
+}
+
+MainWindow::~MainWindow()
+{
+    delete m_ui;
+}
+
+void MainWindow::restoreWindowSettings(QSettings &settings)
+{
+    settings.beginGroup(QStringLiteral("MainWindow"));
+    const QVariant state = settings.value(QStringLiteral("state"));
+    if (state.userType() == QMetaType::QByteArray)
+        restoreState(state.toByteArray());
+
+    // Values of a wrong type or out of sense fall back to the defaults.
+    const QVariant size = settings.value(QStringLiteral("size"));
+    if (size.userType() == QMetaType::QSize && size.toSize().width() > 0 && size.toSize().height() > 0)
+        resize(size.toSize());
+    else
+        resize(800, 600);
+    const QVariant pos = settings.value(QStringLiteral("pos"));
+    move(pos.userType() == QMetaType::QPoint ? pos.toPoint() : QPoint(0, 0));
+    settings.endGroup();
+}
+
+void MainWindow::saveSettings()
+{
+    QSettings settings;
+    if (isVisible() && !isMinimized()) {
+        settings.beginGroup(QStringLiteral("MainWindow"));
+        settings.setValue(QStringLiteral("state"), saveState());
+        settings.setValue(QStringLiteral("size"), size());
+        settings.setValue(QStringLiteral("pos"), pos());
+        settings.endGroup();
+    }
+    settings.setValue(QStringLiteral("lang"), m_lang);
+    Environment::instance()->saveSettings(settings);
+}
+
+void MainWindow::showDeviceError(QSharedPointer<Tavrix::Device> dev, Tavrix::Error err, QString caption,
+                                 QString msg)
+{
+    QString text = dev ? dev->devStr() + QStringLiteral(": ") + msg : msg;
+    text += QStringLiteral(" (%1): %2").arg(err.code()).arg(err.msg());
+    QMessageBox::critical(this, caption, text, QMessageBox::Ok);
+    if (runningDevs() == 0)
+        streamStop();
+}
+
+void MainWindow::onBrowseError(Tavrix::Error err)
+{
+    QMessageBox::critical(this, tr("Device discovery error"),
+                          tr("Error occured during device discovery") +
+                              QStringLiteral(" (%1): %2").arg(err.code()).arg(err.msg()),
+                          QMessageBox::Ok);
+}
+
+void MainWindow::indicateOutGenUnderflow(QSharedPointer<Tavrix::Device> dev)
+{
+    Tavrix::Log::instance()->warning(tr("Output generation buffer underflow occured"), dev.data());
+}
+
+void MainWindow::on_actionQuit_triggered()
+{
+    close();
+}
+
+void MainWindow::on_actionSaveImage_triggered()
+{
+    const QString fileName = QFileDialog::getSaveFileName(this, tr("Saving screen image"),
+                                                          QCoreApplication::applicationDirPath(),
+                                                          QStringLiteral("*.jpg"));
+    if (fileName.isEmpty())
+        return;
+    QPixmap pixmap(size());
+    render(&pixmap, QPoint(), QRegion(), DrawWindowBackground | DrawChildren);
+    if (pixmap.save(fileName, nullptr, 100)) {
+        QMessageBox::information(this, tr("Saving screen image"), tr("Screen image saved successfully"),
+                                 QMessageBox::Ok);
+    } else {
+        QMessageBox::critical(this, tr("Error"), tr("Cannot save screen image to file!"), QMessageBox::Ok);
+    }
+}
+
+void MainWindow::retranslateUi()
+{
+    m_ui->retranslateUi(this);
+    Tavrix::Log::instance()->retranslate();
+    for (ProcessPlugin *plugin : pluginList())
+        plugin->retranslate();
+}
+
+void MainWindow::createLanguageMenu()
+{
+    auto *group = new QActionGroup(m_ui->menuLanguage);
+    group->setExclusive(true);
+    m_ui->actionLangSystem->setData(QString());
+    m_ui->actionLangRussian->setData(QStringLiteral("ru"));
+    m_ui->actionLangEnglish->setData(QStringLiteral("en"));
+    group->addAction(m_ui->actionLangSystem);
+    group->addAction(m_ui->actionLangRussian);
+    group->addAction(m_ui->actionLangEnglish);
+    connect(group, &QActionGroup::triggered, this, &MainWindow::onLanguageChanged);
+}
+
+void MainWindow::onLanguageChanged(QAction *act)
+{
+    const QString code = act->data().toString();
+    if (code != m_lang)
+        setLanguage(code);
+}
+
+void MainWindow::setLanguage(QString name)
+{
+    m_lang = name;
+    QLocale locale = name.isEmpty() ? QLocale::system() : QLocale(name);
+    const QList<QAction *> actions = m_ui->menuLanguage->actions();
+    for (QAction *act : actions) {
+        if (act->isCheckable() && act->data().toString() == name)
+            act->setChecked(true);
+    }
+    switchTranslator(m_appTranslator, locale, QStringLiteral("tavrixstudio"), translationsDir);
+    switchTranslator(m_libTranslator, locale, QStringLiteral("tavrix"), translationsDir);
+    switchTranslator(m_pendaTranslator, locale, QStringLiteral("qtpendadialog"), translationsDir);
+    switchTranslator(m_ifaceTranslator, locale, QStringLiteral("qtdevifaceconfigdialog"), translationsDir);
+    switchTranslator(m_qtTranslator, locale, QStringLiteral("qt"),
+                     QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+}
+
+void MainWindow::switchTranslator(QTranslator &translator, QLocale &locale, QString name, QString dir)
+{
+    QCoreApplication::removeTranslator(&translator);
+    // A run from the build tree finds the compiled catalogues beside the program.
+    if (!translator.load(locale, name, QStringLiteral("_"), dir))
+        translator.load(locale, name, QStringLiteral("_"),
+                        QCoreApplication::applicationDirPath() + QStringLiteral("/translations"));
+    QCoreApplication::installTranslator(&translator);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    saveSettings();
+    if (m_running) {
+        streamStop();
+        clearStreamResources();
+    }
+    event->accept();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QMainWindow::changeEvent(event);
+}
+
+} // namespace TavrixStudio

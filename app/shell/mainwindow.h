@@ -1,0 +1,78 @@
+#pragma once
+
+#include "error.h"
+
+#include <QMainWindow>
+#include <QSharedPointer>
+#include <QTranslator>
+
+class QAction;
+class QLocale;
+class QSettings;
+
+namespace Ui {
+class MainWindow;
+}
+
+namespace Tavrix {
+class Device;
+class LogPanel;
+} // namespace Tavrix
+
+namespace TavrixStudio {
+
+// The top-level window: menus, tool bar, the dock panels and the central plot
+// area; restores and saves its geometry and language, installs the
+// translators and hosts the run control (start, stop, clearing).
+// Everything here runs in the GUI thread; the error and underflow slots are
+// reached from worker threads through queued (automatic) connections.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Devices still acquiring or generating in the current run.
+    static int runningDevs();
+    // Ends the run: every stop request first, then every stop; no-op when idle.
+    void streamStop();
+
+public slots:
+    void saveSettings();
+    void clearStreamResources();
+    void showDeviceError(QSharedPointer<Tavrix::Device> dev, Tavrix::Error err, QString caption, QString msg);
+    void onBrowseError(Tavrix::Error err);
+    void indicateOutGenUnderflow(QSharedPointer<Tavrix::Device> dev);
+
+    // Connected by object name when the form is set up.
+    void on_actionStart_triggered();
+    void on_actionStop_triggered();
+    void on_actionQuit_triggered();
+    void on_actionSaveImage_triggered();
+
+    void retranslateUi();
+    void createLanguageMenu();
+    void onLanguageChanged(QAction *act);
+    void setLanguage(QString name);
+    void switchTranslator(QTranslator &translator, QLocale &locale, QString name, QString dir);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void restoreWindowSettings(QSettings &settings);
+
+    Ui::MainWindow *m_ui;
+    bool m_running = false;
+    Tavrix::LogPanel *m_logPanel = nullptr;
+    QTranslator m_appTranslator;
+    QTranslator m_libTranslator;
+    QTranslator m_pendaTranslator;
+    QTranslator m_ifaceTranslator;
+    QTranslator m_qtTranslator;
+    QString m_lang;
+};
+
+} // namespace TavrixStudio

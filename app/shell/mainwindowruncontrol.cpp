@@ -1,0 +1,66 @@
+// Run control of the main window: start, stop and clearing of run resources.
+#include "environment.h"
+#include "mainwindow.h"
+#include "processplugin.h"
+#include "ui_mainwindow.h"
+
+#include <QMessageBox>
+
+namespace TavrixStudio {
+
+int MainWindow::runningDevs()
+{
+    // The receive launcher and the output generation add their counts here.
+    return 0;
+}
+
+void MainWindow::clearStreamResources()
+{
+    const QList<ProcessPlugin *> plugins = Environment::instance()->plugins();
+    for (ProcessPlugin *plugin : plugins)
+        plugin->procClear();
+}
+
+void MainWindow::on_actionStart_triggered()
+{
+    if (m_running)
+        return;
+    m_ui->actionStart->setEnabled(false);
+    m_ui->actionRefreshDevList->setEnabled(false);
+    clearStreamResources();
+
+    const QList<ProcessPlugin *> plugins = Environment::instance()->plugins();
+    for (ProcessPlugin *plugin : plugins)
+        plugin->procStartPrepare();
+    for (ProcessPlugin *plugin : plugins)
+        plugin->procStart();
+
+    m_running = true;
+    m_ui->actionStop->setEnabled(true);
+    if (runningDevs() == 0) {
+        QMessageBox::critical(this, tr("Start error"), tr("No device has been started"), QMessageBox::Ok);
+        streamStop();
+    }
+}
+
+void MainWindow::on_actionStop_triggered()
+{
+    streamStop();
+}
+
+void MainWindow::streamStop()
+{
+    if (!m_running)
+        return;
+    m_ui->actionStop->setEnabled(false);
+    const QList<ProcessPlugin *> plugins = Environment::instance()->plugins();
+    for (ProcessPlugin *plugin : plugins)
+        plugin->procStopRequest();
+    for (ProcessPlugin *plugin : plugins)
+        plugin->procStop();
+    m_running = false;
+    m_ui->actionStart->setEnabled(true);
+    m_ui->actionRefreshDevList->setEnabled(true);
+}
+
+} // namespace TavrixStudio

@@ -1,0 +1,8 @@
+#include "spinboxnowheel.h"
+
+#include <QWheelEvent>
+
+void SpinBoxNoWheel::wheelEvent(QWheelEvent *event)
+{
+    event->ignore();
+}
