@@ -26,7 +26,7 @@ DeviceNetworkBrowser::~DeviceNetworkBrowser()
 
 bool DeviceNetworkBrowser::isRunning() const
 {
-    return m_thread && m_thread->isRunning();
+    return m_thread && !m_workerDone.load(std::memory_order_acquire);
 }
 
 QList<QSharedPointer<DeviceSvcRecord>> DeviceNetworkBrowser::records() const
@@ -38,20 +38,15 @@ QList<QSharedPointer<DeviceSvcRecord>> DeviceNetworkBrowser::records() const
 void DeviceNetworkBrowser::start()
 {
     if (m_thread) {
-        if (m_thread->isRunning())
+        if (!m_workerDone.load(std::memory_order_acquire))
             return;
         // A worker that ended by itself (browsing failed) and was never joined.
         stopWiat();
     }
 
     m_stopRequested.store(false, std::memory_order_release);
-    m_thread = new QThread;
-    // The browser stays in its own thread; a helper object in the worker gives
-    // the queued start call a place to run, so the browser never has to be moved
-    // back (which fails when the worker's loop quits before the call arrives).
-    m_threadContext = new QObject;
-    m_threadContext->moveToThread(m_thread);
-    connect(this, &DeviceNetworkBrowser::startPorcessingRequest, m_threadContext, [this] { startPorcessing(); });
+    m_workerDone.store(false, std::memory_order_relaxed);
+    m_thread = QThread::create([this] { startPorcessing(); });
     m_thread->start(QThread::InheritPriority);
     emit startPorcessingRequest();
 }
@@ -59,16 +54,13 @@ void DeviceNetworkBrowser::start()
 void DeviceNetworkBrowser::startPorcessing()
 {
     run();
-    // Nothing else runs in the worker: let it end so that stopWiat() returns.
-    QThread::currentThread()->quit();
+    m_workerDone.store(true, std::memory_order_release);
 }
 
 void DeviceNetworkBrowser::stopRequest()
 {
-    if (!m_thread)
-        return;
-    m_stopRequested.store(true, std::memory_order_release);
-    m_thread->quit();
+    if (m_thread)
+        m_stopRequested.store(true, std::memory_order_release);
 }
 
 bool DeviceNetworkBrowser::stopWiat(unsigned long time)
@@ -77,17 +69,10 @@ bool DeviceNetworkBrowser::stopWiat(unsigned long time)
         return true;
     if (!m_thread->wait(time))
         return false;
-    releaseThread();
-    return true;
-}
-
-void DeviceNetworkBrowser::releaseThread()
-{
-    // The worker has ended: a start call still queued for it dies with the helper.
-    delete m_threadContext;
-    m_threadContext = nullptr;
+    m_workerDone.load(std::memory_order_acquire);
     delete m_thread;
     m_thread = nullptr;
+    return true;
 }
 
 void DeviceNetworkBrowser::setError(Error err, QString msg)

@@ -21,7 +21,9 @@ namespace Tavrix {
 // Threads: start(), stopRequest(), stopWiat() and destruction run in the GUI
 // thread. run(), addRecord(), changeRecord(), removeRecord() and setError() run
 // in the worker thread; their signals reach GUI objects through queued
-// connections. The browser object itself stays in the thread that created it.
+// connections. The browser object itself stays in the thread that created it,
+// and the worker runs run() directly, without an event loop, so a stop can
+// never overtake the start of browsing and nothing has to move back afterwards.
 // A derived class must stop and join the worker (stopRequest(), stopWiat())
 // in its own destructor, since run() is its code.
 class DeviceNetworkBrowser : public QObject
@@ -46,6 +48,7 @@ public:
 signals:
     void stateChanged(QSharedPointer<Tavrix::DeviceSvcRecord> rec, Tavrix::DeviceNetworkBrowser::Event event);
     void error(Tavrix::Error err, QString msg);
+    // Emitted by start() once a worker has been started.
     void startPorcessingRequest();
 
 public slots:
@@ -69,14 +72,16 @@ protected:
     void removeRecord(QSharedPointer<DeviceSvcRecord> rec);
 
 private slots:
+    // The worker's body: run(), then mark the worker done.
     void startPorcessing();
 
 private:
-    void releaseThread();
-
     std::atomic<bool> m_stopRequested{false};
+    // Set last by the worker and read after joining it: everything the worker
+    // did is visible to the joining thread (also to tools that cannot see
+    // inside QThread::wait()).
+    std::atomic<bool> m_workerDone{false};
     QThread *m_thread = nullptr;
-    QObject *m_threadContext = nullptr; // lives in the worker; queued start calls land there
     mutable std::mutex m_recordsLock; // the worker changes the list, the GUI thread may copy it
     QList<QSharedPointer<DeviceSvcRecord>> m_records;
 };

@@ -162,6 +162,7 @@ class Device : public Tavrix::Device,
                public Tavrix::DevOutAsyncDig
 {
     Q_OBJECT
+    Q_INTERFACES(Tavrix::DevAdc Tavrix::DevInAsyncDig Tavrix::DevOutAsyncDac Tavrix::DevOutAsyncDig)
 
 public:
     explicit Device(const QString &serial = QString(), int iface = 1, const QString &location = QString(),
