@@ -99,21 +99,17 @@ int findPeak(const SpectrumView &s, int lastBin, PeakResult *peak)
 {
     const int L = s.lobe;
     lastBin = std::min(lastBin, s.bins - 1);
-    int k0 = -1;
-    double best = 0.0;
-    for (int k = L + 1; k <= lastBin; ++k) {
-        if (s.amp[k] > best) {
-            best = s.amp[k];
-            k0 = k;
-        }
-    }
+    if (lastBin <= L)
+        return VEXAL_ERR_NO_PEAK;
+    const int k0 = argMax(s.amp, L + 1, lastBin + 1);
+    const double best = s.amp[k0];
     // The strongest bin of the whole spectrum, for the leakage threshold.
     double strongest = best;
     for (int k = 0; k <= std::min(L, s.bins - 1); ++k)
         strongest = std::max(strongest, s.amp[k]);
     for (int k = std::max(L, lastBin) + 1; k < s.bins; ++k)
         strongest = std::max(strongest, s.amp[k]);
-    if (k0 < 0 || best <= kNoPeakRatio * strongest)
+    if (best <= kNoPeakRatio * strongest)
         return VEXAL_ERR_NO_PEAK;
 
     const int hi = std::min(s.bins - 1, k0 + L);
