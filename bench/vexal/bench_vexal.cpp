@@ -88,7 +88,8 @@ bool chain(const std::vector<double> &x, double *windowed, double *amp)
         return fail("spectrum", rc);
     if ((rc = vexal_find_peak_freq_spectrum(amp, bins, df, -1.0, w, &freq, &power)) != VEXAL_OK)
         return fail("peak", rc);
-    if ((rc = vexal_calc_spectrum_params(amp, bins, 6, df, freq, w, &snr, &thd, &sinad, &sfdr, &enob)) != VEXAL_OK)
+    if ((rc = vexal_calc_spectrum_params(amp, bins, 6, df, freq, w, &snr, &thd, &sinad, &sfdr, &enob)) !=
+        VEXAL_OK)
         return fail("figures", rc);
     return true;
 }
@@ -98,8 +99,8 @@ bool chain(const std::vector<double> &x, double *windowed, double *amp)
 int main(int argc, char **argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 0.3;
-    std::printf("%9s %12s %12s %8s %16s %8s %12s\n", "N", "fftw r2c us", "chain us", "ratio", "fresh+unal. us",
-                "ratio", "acdc us");
+    std::printf("%9s %12s %12s %8s %16s %8s %12s\n", "N", "fftw r2c us", "chain us", "ratio",
+                "fresh+unal. us", "ratio", "acdc us");
     bool allMet = true;
     for (int n : {2500, 65536, 1000000}) {
         const auto x = testSignal(n);
@@ -113,8 +114,7 @@ int main(int argc, char **argv)
         bool ok = true;
         double dc, ac;
         const auto us = timePerCall(
-            {[&] { fftw_execute(plan); },
-             [&] { ok = chain(x, windowed.data(), amp.data()) && ok; },
+            {[&] { fftw_execute(plan); }, [&] { ok = chain(x, windowed.data(), amp.data()) && ok; },
              // As block processing may do it: fresh buffers for every block,
              // placed 8 bytes off FFTW's alignment like a QVector's data.
              [&] {
@@ -127,8 +127,8 @@ int main(int argc, char **argv)
         const double floorUs = us[0], chainUs = us[1], allocUs = us[2], acdcUs = us[3];
         const bool met = ok && chainUs <= kGoal * floorUs && allocUs <= kGoal * floorUs;
         allMet = allMet && met;
-        std::printf("%9d %12.1f %12.1f %7.2fx %16.1f %7.2fx %12.1f %s\n", n, floorUs, chainUs, chainUs / floorUs,
-                    allocUs, allocUs / floorUs, acdcUs, met ? "" : "GOAL MISSED");
+        std::printf("%9d %12.1f %12.1f %7.2fx %16.1f %7.2fx %12.1f %s\n", n, floorUs, chainUs,
+                    chainUs / floorUs, allocUs, allocUs / floorUs, acdcUs, met ? "" : "GOAL MISSED");
         fftw_destroy_plan(plan);
         fftw_free(in);
         fftw_free(out);

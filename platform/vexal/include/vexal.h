@@ -94,7 +94,8 @@ enum {
  * value to the peak search and the figure calculation, which read from it how
  * to correct for the window. Callers treat it as an opaque value.
  */
-typedef struct vexal_window_info {
+typedef struct vexal_window_info
+{
     uint32_t magic;          /* VEXAL_WINDOW_MAGIC */
     int32_t window_code;     /* VEXAL_WINDOW_... */
     int32_t size;            /* N, samples per block */

@@ -211,8 +211,8 @@ std::uint64_t magnitudesPlain(const fftw_complex *out, int32_t bins, double scal
     return magnitudesLoop(out, bins, scale, amplitude);
 }
 
-__attribute__((target("avx2"))) std::uint64_t magnitudesAvx2(const fftw_complex *out, int32_t bins, double scale,
-                                                             double *amplitude)
+__attribute__((target("avx2"))) std::uint64_t magnitudesAvx2(const fftw_complex *out, int32_t bins,
+                                                             double scale, double *amplitude)
 {
     return magnitudesLoop(out, bins, scale, amplitude);
 }

@@ -81,9 +81,11 @@ void TestVexalFigures::cleanTone()
     QCOMPARE(a.rc, VEXAL_OK);
     QCOMPARE(int(a.amp.size()), n / 2 + 1);
     QVERIFY(qAbs(a.df - 1.0 / (n * dt)) < 1e-12 * a.df);
-    QVERIFY2(qAbs(a.peakFreq / a.df - cycles) < 1e-3, qPrintable(QString::number(a.peakFreq / a.df - cycles)));
+    QVERIFY2(qAbs(a.peakFreq / a.df - cycles) < 1e-3,
+             qPrintable(QString::number(a.peakFreq / a.df - cycles)));
     const double rms = amplitude / std::sqrt(2.0);
-    QVERIFY2(qAbs(std::sqrt(a.peakPower) / rms - 1.0) < 1e-5, qPrintable(QString::number(std::sqrt(a.peakPower))));
+    QVERIFY2(qAbs(std::sqrt(a.peakPower) / rms - 1.0) < 1e-5,
+             qPrintable(QString::number(std::sqrt(a.peakPower))));
     QVERIFY(a.snr > 120.0);
     QVERIFY(a.thd < -120.0);
     QCOMPARE(a.enob, (a.sinad - 1.76) / 6.02);
@@ -100,7 +102,7 @@ void TestVexalFigures::harmonics_data()
     QTest::addColumn<double>("cycles");
     QTest::addColumn<QVector<double>>("dbc");   // level of harmonic 2, 3, ... relative to the fundamental
     QTest::addColumn<QVector<bool>>("counted"); // whether its lobe is clear of DC and the fundamental
-    QTest::addColumn<double>("sfdr");          // any spur outside DC and the fundamental, harmonic or not
+    QTest::addColumn<double>("sfdr");           // any spur outside DC and the fundamental, harmonic or not
 
     QTest::newRow("2500 below Nyquist") << 2500 << 101.3 << QVector<double>{-60, -70, -200, -85}
                                         << QVector<bool>{true, true, true, true} << 60.0;
@@ -108,9 +110,9 @@ void TestVexalFigures::harmonics_data()
                                           << QVector<bool>{true, true, true, true, true} << 60.0;
     QTest::newRow("65536 weak, whole") << 65536 << 3001.0 << QVector<double>{-80, -200, -95, -200, -100}
                                        << QVector<bool>{true, true, true, true, true} << 80.0;
-    QTest::newRow("65536 non-whole, 7th ignored") << 65536 << 2345.678
-                                                  << QVector<double>{-90, -75, -200, -200, -200, -40}
-                                                  << QVector<bool>{true, true, true, true, true, false} << 40.0;
+    QTest::newRow("65536 non-whole, 7th ignored")
+        << 65536 << 2345.678 << QVector<double>{-90, -75, -200, -200, -200, -40}
+        << QVector<bool>{true, true, true, true, true, false} << 40.0;
     // Near fs/3 the 2nd and 4th fold onto the fundamental, the 3rd and 6th
     // onto DC, the 5th next to the fundamental: nothing is counted.
     QTest::newRow("2500 near fs/3, all skipped") << 2500 << 833.1 << QVector<double>{-60, -200, -200, -70}
@@ -139,8 +141,10 @@ void TestVexalFigures::harmonics()
     QVERIFY(qAbs(a.peakFreq / a.df - cycles) < 1e-3);
     if (harmonicSum > 0.0) {
         const double thd = 10.0 * std::log10(harmonicSum);
-        QVERIFY2(qAbs(a.thd - thd) < 0.01, qPrintable(QStringLiteral("THD %1, injected %2").arg(a.thd).arg(thd)));
-        QVERIFY2(qAbs(a.sfdr - sfdr) < 0.01, qPrintable(QStringLiteral("SFDR %1, injected %2").arg(a.sfdr).arg(sfdr)));
+        QVERIFY2(qAbs(a.thd - thd) < 0.01,
+                 qPrintable(QStringLiteral("THD %1, injected %2").arg(a.thd).arg(thd)));
+        QVERIFY2(qAbs(a.sfdr - sfdr) < 0.01,
+                 qPrintable(QStringLiteral("SFDR %1, injected %2").arg(a.sfdr).arg(sfdr)));
         if (!counted.contains(false))
             QVERIFY(qAbs(a.sinad - (-a.thd)) < 0.01); // noise-free: distortion dominates
     } else {
@@ -294,7 +298,8 @@ void TestVexalFigures::searchLimit()
     double f = 0.0, p = 0.0;
     QCOMPARE(vexal_find_peak_freq_spectrum(a.amp.data(), n / 2 + 1, a.df, -1.0, a.window, &f, &p), VEXAL_OK);
     QVERIFY(qAbs(f / a.df - 700.0) < 1e-6);
-    QCOMPARE(vexal_find_peak_freq_spectrum(a.amp.data(), n / 2 + 1, a.df, 400.0 * a.df, a.window, &f, &p), VEXAL_OK);
+    QCOMPARE(vexal_find_peak_freq_spectrum(a.amp.data(), n / 2 + 1, a.df, 400.0 * a.df, a.window, &f, &p),
+             VEXAL_OK);
     QVERIFY(qAbs(f / a.df - 100.0) < 1e-6);
     QVERIFY(qAbs(std::sqrt(p) - 0.5 / std::sqrt(2.0)) < 1e-9);
     QCOMPARE(vexal_find_peak_freq_spectrum(a.amp.data(), n / 2 + 1, a.df, 3.0 * a.df, a.window, &f, &p),

@@ -78,19 +78,23 @@ void TestVexalInput::nullPointers()
     QCOMPARE(vexal_scaled_window(nullptr, n, 7, 0, &w, out.data()), int(VEXAL_ERR_NULL_POINTER));
     QCOMPARE(vexal_scaled_window(p.x.data(), n, 7, 0, nullptr, out.data()), int(VEXAL_ERR_NULL_POINTER));
     QCOMPARE(vexal_scaled_window(p.x.data(), n, 7, 0, &w, nullptr), int(VEXAL_ERR_NULL_POINTER));
-    QCOMPARE(vexal_amp_pha_spectrum(nullptr, n, 0, out.data(), nullptr, 1e-3, &v1), int(VEXAL_ERR_NULL_POINTER));
+    QCOMPARE(vexal_amp_pha_spectrum(nullptr, n, 0, out.data(), nullptr, 1e-3, &v1),
+             int(VEXAL_ERR_NULL_POINTER));
     QVERIFY(std::isnan(v1));
-    QCOMPARE(vexal_amp_pha_spectrum(p.x.data(), n, 0, nullptr, nullptr, 1e-3, &v1), int(VEXAL_ERR_NULL_POINTER));
+    QCOMPARE(vexal_amp_pha_spectrum(p.x.data(), n, 0, nullptr, nullptr, 1e-3, &v1),
+             int(VEXAL_ERR_NULL_POINTER));
     QCOMPARE(vexal_amp_pha_spectrum(p.x.data(), n, 0, out.data(), nullptr, 1e-3, nullptr),
              int(VEXAL_ERR_NULL_POINTER));
-    QCOMPARE(vexal_find_peak_freq_spectrum(nullptr, p.bins(), p.a.df, -1, w, &v1, &v2), int(VEXAL_ERR_NULL_POINTER));
+    QCOMPARE(vexal_find_peak_freq_spectrum(nullptr, p.bins(), p.a.df, -1, w, &v1, &v2),
+             int(VEXAL_ERR_NULL_POINTER));
     QCOMPARE(vexal_find_peak_freq_spectrum(p.a.amp.data(), p.bins(), p.a.df, -1, w, &v1, nullptr),
              int(VEXAL_ERR_NULL_POINTER));
     QVERIFY(std::isnan(v1));
-    QCOMPARE(vexal_calc_spectrum_params(nullptr, p.bins(), 6, p.a.df, p.a.peakFreq, w, &v1, &v2, &v3, &v4, &v5),
-             int(VEXAL_ERR_NULL_POINTER));
-    QCOMPARE(vexal_calc_spectrum_params(p.a.amp.data(), p.bins(), 6, p.a.df, p.a.peakFreq, w, &v1, &v2, &v3, &v4,
-                                        nullptr),
+    QCOMPARE(
+        vexal_calc_spectrum_params(nullptr, p.bins(), 6, p.a.df, p.a.peakFreq, w, &v1, &v2, &v3, &v4, &v5),
+        int(VEXAL_ERR_NULL_POINTER));
+    QCOMPARE(vexal_calc_spectrum_params(p.a.amp.data(), p.bins(), 6, p.a.df, p.a.peakFreq, w, &v1, &v2, &v3,
+                                        &v4, nullptr),
              int(VEXAL_ERR_NULL_POINTER));
     QVERIFY(std::isnan(v1) && std::isnan(v4));
 }
@@ -115,7 +119,8 @@ void TestVexalInput::sizes()
     QFETCH(int, n);
     QFETCH(int, rc);
     const int len = qMax(n, 1);
-    std::vector<double> x(static_cast<std::size_t>(len), 0.5), out(x.size()), amp(static_cast<std::size_t>(len / 2 + 1));
+    std::vector<double> x(static_cast<std::size_t>(len), 0.5), out(x.size()),
+        amp(static_cast<std::size_t>(len / 2 + 1));
     for (int i = 0; i < len; ++i)
         x[i] += std::sin(0.9 * i);
     vexal_window_info w;
@@ -161,7 +166,8 @@ void TestVexalInput::nonFiniteSamples()
     QCOMPARE(vexal_acdc_estimation(x.data(), 2500, &dc, &ac), int(VEXAL_ERR_NOT_FINITE));
     QVERIFY(std::isnan(dc) && std::isnan(ac));
     QCOMPARE(vexal_acdc_estimation(x.data() + at, 1, &dc, &ac), int(VEXAL_ERR_NOT_FINITE));
-    QCOMPARE(vexal_amp_pha_spectrum(x.data(), 2500, 0, amp.data(), nullptr, 1e-3, &df), int(VEXAL_ERR_NOT_FINITE));
+    QCOMPARE(vexal_amp_pha_spectrum(x.data(), 2500, 0, amp.data(), nullptr, 1e-3, &df),
+             int(VEXAL_ERR_NOT_FINITE));
     QVERIFY(std::isnan(df));
 }
 
@@ -188,8 +194,8 @@ void TestVexalInput::nonFiniteSpectrum()
     QCOMPARE(vexal_find_peak_freq_spectrum(p.a.amp.data(), p.bins(), p.a.df, -1, p.a.window, &f, &pw),
              int(VEXAL_ERR_NOT_FINITE));
     QVERIFY(std::isnan(f) && std::isnan(pw));
-    QCOMPARE(vexal_calc_spectrum_params(p.a.amp.data(), p.bins(), 6, p.a.df, p.a.peakFreq, p.a.window, &v[0], &v[1],
-                                        &v[2], &v[3], &v[4]),
+    QCOMPARE(vexal_calc_spectrum_params(p.a.amp.data(), p.bins(), 6, p.a.df, p.a.peakFreq, p.a.window, &v[0],
+                                        &v[1], &v[2], &v[3], &v[4]),
              int(VEXAL_ERR_NOT_FINITE));
     for (double x : v)
         QVERIFY(std::isnan(x));
@@ -205,25 +211,27 @@ void TestVexalInput::badArguments()
     double df = 0, f = 0, pw = 0, v[5];
     QCOMPARE(vexal_scaled_window(p.x.data(), n, 6, 0, &w, out.data()), int(VEXAL_ERR_WINDOW));
     QCOMPARE(vexal_scaled_window(p.x.data(), n, 7, 1, &w, out.data()), int(VEXAL_ERR_ARGUMENT));
-    QCOMPARE(vexal_amp_pha_spectrum(p.x.data(), n, 2, amp.data(), nullptr, 1e-3, &df), int(VEXAL_ERR_ARGUMENT));
+    QCOMPARE(vexal_amp_pha_spectrum(p.x.data(), n, 2, amp.data(), nullptr, 1e-3, &df),
+             int(VEXAL_ERR_ARGUMENT));
     for (double dt : {0.0, -1e-3, kNaN, kInf, 1e-320})
-        QCOMPARE(vexal_amp_pha_spectrum(p.x.data(), n, 0, amp.data(), nullptr, dt, &df), int(VEXAL_ERR_ARGUMENT));
+        QCOMPARE(vexal_amp_pha_spectrum(p.x.data(), n, 0, amp.data(), nullptr, dt, &df),
+                 int(VEXAL_ERR_ARGUMENT));
     for (double badDf : {0.0, -1.0, kNaN, kInf}) {
         QCOMPARE(vexal_find_peak_freq_spectrum(p.a.amp.data(), p.bins(), badDf, -1, p.a.window, &f, &pw),
                  int(VEXAL_ERR_ARGUMENT));
-        QCOMPARE(vexal_calc_spectrum_params(p.a.amp.data(), p.bins(), 6, badDf, 1.0, p.a.window, &v[0], &v[1], &v[2],
-                                            &v[3], &v[4]),
+        QCOMPARE(vexal_calc_spectrum_params(p.a.amp.data(), p.bins(), 6, badDf, 1.0, p.a.window, &v[0], &v[1],
+                                            &v[2], &v[3], &v[4]),
                  int(VEXAL_ERR_ARGUMENT));
     }
     QCOMPARE(vexal_find_peak_freq_spectrum(p.a.amp.data(), p.bins(), p.a.df, kNaN, p.a.window, &f, &pw),
              int(VEXAL_ERR_ARGUMENT));
     for (int h : {0, -3, p.bins() + 1})
-        QCOMPARE(vexal_calc_spectrum_params(p.a.amp.data(), p.bins(), h, p.a.df, p.a.peakFreq, p.a.window, &v[0],
-                                            &v[1], &v[2], &v[3], &v[4]),
+        QCOMPARE(vexal_calc_spectrum_params(p.a.amp.data(), p.bins(), h, p.a.df, p.a.peakFreq, p.a.window,
+                                            &v[0], &v[1], &v[2], &v[3], &v[4]),
                  int(VEXAL_ERR_ARGUMENT));
     // One harmonic: the fundamental alone, no distortion counted.
-    QCOMPARE(vexal_calc_spectrum_params(p.a.amp.data(), p.bins(), 1, p.a.df, p.a.peakFreq, p.a.window, &v[0], &v[1],
-                                        &v[2], &v[3], &v[4]),
+    QCOMPARE(vexal_calc_spectrum_params(p.a.amp.data(), p.bins(), 1, p.a.df, p.a.peakFreq, p.a.window, &v[0],
+                                        &v[1], &v[2], &v[3], &v[4]),
              int(VEXAL_OK));
     QCOMPARE(v[1], -VEXAL_DB_LIMIT);
 }
@@ -268,8 +276,8 @@ void TestVexalInput::fundamentalOutsideSpectrum()
     QFETCH(int, rc);
     Prepared p = prepared();
     double v[5];
-    QCOMPARE(vexal_calc_spectrum_params(p.a.amp.data(), p.bins(), 6, p.a.df, bins * p.a.df, p.a.window, &v[0], &v[1],
-                                        &v[2], &v[3], &v[4]),
+    QCOMPARE(vexal_calc_spectrum_params(p.a.amp.data(), p.bins(), 6, p.a.df, bins * p.a.df, p.a.window, &v[0],
+                                        &v[1], &v[2], &v[3], &v[4]),
              rc);
     for (double x : v)
         QCOMPARE(std::isfinite(x), rc == VEXAL_OK);

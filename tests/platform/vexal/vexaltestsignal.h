@@ -19,8 +19,8 @@ struct Tone
 };
 
 // offset + sum of sines + Gaussian noise of standard deviation noiseSigma.
-inline std::vector<double> makeSignal(int n, double offset, const std::vector<Tone> &tones, double noiseSigma = 0.0,
-                                      std::uint64_t seed = 1)
+inline std::vector<double> makeSignal(int n, double offset, const std::vector<Tone> &tones,
+                                      double noiseSigma = 0.0, std::uint64_t seed = 1)
 {
     std::vector<double> x(static_cast<std::size_t>(n), offset);
     for (const Tone &t : tones) {
@@ -71,8 +71,8 @@ inline Analysis analyse(const std::vector<double> &x, double dt = 1e-5, int harm
     } else if ((a.rc = vexal_find_peak_freq_spectrum(a.amp.data(), bins, a.df, -1.0, a.window, &a.peakFreq,
                                                      &a.peakPower)) != VEXAL_OK) {
         a.failedStep = 3;
-    } else if ((a.rc = vexal_calc_spectrum_params(a.amp.data(), bins, harmonics, a.df, a.peakFreq, a.window, &a.snr,
-                                                  &a.thd, &a.sinad, &a.sfdr, &a.enob)) != VEXAL_OK) {
+    } else if ((a.rc = vexal_calc_spectrum_params(a.amp.data(), bins, harmonics, a.df, a.peakFreq, a.window,
+                                                  &a.snr, &a.thd, &a.sinad, &a.sfdr, &a.enob)) != VEXAL_OK) {
         a.failedStep = 4;
     }
     return a;
