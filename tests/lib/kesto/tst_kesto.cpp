@@ -1,0 +1,483 @@
+#include "kesto.h"
+#include "kestoconfig.h"
+#include "devicetypeinfo.h"
+#include "kestoinfo.h"
+#include "log.h"
+#include "nuvik.h"
+#include "pevor.h"
+#include "stderrors.h"
+
+#include <kestosim.h>
+#include <nuvikapi.h>
+#include <pevorapi.h>
+
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+using namespace Tavrix;
+
+namespace {
+
+const char *const World = R"(
+[world]
+speed = unpaced
+
+[module Nuvik]
+serial = N100
+flags = 0x307
+fpga = 0x0105
+arm = 0x03040500
+location = usb-test-1
+ch1-3 = counter
+
+[module Pevor]
+serial = P200
+flags = 0x403
+fpga = 0x0203
+plda = 0x12
+location = pcie-test
+pullups = no
+)";
+
+// Volts of the simulated counter: the frame number as a 16-bit code.
+double counterVolts(quint64 frame, double rangeVolts)
+{
+    return double(qint16(quint16(frame & 0xffff))) * rangeVolts / 32767.0;
+}
+
+KestoDevRecord findRecord(bool pevor, const char *serial)
+{
+    KestoDevRecord recs[8];
+    std::memset(recs, 0, sizeof(recs));
+    unsigned found = 0;
+    const int n = pevor ? Pevor_GetDevRecordsList(recs, 8, 0, &found) : Nuvik_UsbGetDevRecordsList(recs, 8, 0, &found);
+    KestoDevRecord rec;
+    std::memset(&rec, 0, sizeof(rec));
+    for (int i = 0; i < n; ++i) {
+        if (std::strcmp(recs[i].serial, serial) == 0)
+            rec = recs[i];
+        else
+            Kesto_FreeDevRecordList(&recs[i], 1);
+    }
+    return rec;
+}
+
+// Collects log records while it lives.
+class LogSpy
+{
+public:
+    LogSpy()
+    {
+        m_conn = QObject::connect(Log::instance(), &Log::message,
+                                  [this](QSharedPointer<LogMessage> m) { records << m; });
+    }
+    ~LogSpy() { QObject::disconnect(m_conn); }
+
+    bool has(LogLevel::Number lvl, const QString &text) const
+    {
+        for (const auto &m : records) {
+            if (m->level().number() == lvl && m->msg() == text)
+                return true;
+        }
+        return false;
+    }
+
+    QList<QSharedPointer<LogMessage>> records;
+
+private:
+    QMetaObject::Connection m_conn;
+};
+
+// A configuration of another device family.
+class ForeignConfig : public DeviceConfig
+{
+public:
+    QString configDevTypeName() const override { return QStringLiteral("other"); }
+    DeviceConfig *clone() const override { return new ForeignConfig; }
+
+protected:
+    Error protLoadConfig(QSettings &) override { return Error::Success(); }
+    Error protSaveConfig(QSettings &) const override { return Error::Success(); }
+    Error protUpdateConfig() override { return Error::Success(); }
+};
+
+} // namespace
+
+class TestKesto : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void errorTexts();
+    void ifaceFromRecord_data();
+    void ifaceFromRecord();
+    void openReadsInfo();
+    void failedOpenKeepsClosed();
+    void configureSteps();
+    void configureFailureNamesStep_data();
+    void configureFailureNamesStep();
+    void configureRefusesForeignConfig();
+    void streamLockSharesStartStop();
+    void adcGetDataDeliversWholeFrames();
+    void adcReceiveErrorKeepsLeftover();
+    void singleValueIo();
+
+private:
+    std::unique_ptr<Nuvik> openNuvik(const QVector<int> &ranges = {0, 1, 3});
+};
+
+void TestKesto::initTestCase()
+{
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestKesto::init()
+{
+    QCOMPARE(KestoSim_LoadWorld(World), 0);
+    KestoSim_ClearFaults();
+}
+
+void TestKesto::cleanup()
+{
+    KestoSim_ClearFaults();
+}
+
+std::unique_ptr<Nuvik> TestKesto::openNuvik(const QVector<int> &ranges)
+{
+    auto dev = std::make_unique<Nuvik>(findRecord(false, "N100"));
+    if (!dev->open().isSuccess())
+        return nullptr;
+    std::unique_ptr<DeviceConfig> cfg(dev->config()->clone());
+    auto *kc = static_cast<kestoConfig *>(cfg.get());
+    for (int ch = 0; ch < 32; ++ch)
+        kc->setAdcChEnabled(ch, ch < ranges.size());
+    for (int ch = 0; ch < ranges.size(); ++ch)
+        kc->setAdcChRangeNum(ch, ranges[ch]);
+    if (!dev->configure(kc).isSuccess())
+        return nullptr;
+    return dev;
+}
+
+void TestKesto::errorTexts()
+{
+    QVERIFY(kesto::error(0, "Setup sync mode").isSuccess());
+    const QString apiText = QString::fromUtf8(Kesto_GetErrorString(KESTO_ERR_IO));
+
+    const Error plain = kesto::error(KESTO_ERR_IO);
+    QCOMPARE(plain.code(), KESTO_ERR_IO);
+    QCOMPARE(plain.type(), int(ErrorTypeModuleApi));
+    QCOMPARE(plain.msg(), apiText);
+
+    const Error prefixed = kesto::error(KESTO_ERR_IO, "Setup sync mode");
+    QCOMPARE(prefixed.msg(), "Setup sync mode: " + apiText);
+    // Same code, other source: not the standard error with that code.
+    QVERIFY(kesto::error(-2) != StdErrors::DataSendInProgress());
+}
+
+void TestKesto::ifaceFromRecord_data()
+{
+    QTest::addColumn<int>("recordIface");
+    QTest::addColumn<int>("iface");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("usb") << 1 << 1 << "USB";
+    QTest::newRow("ethernet") << 2 << 3 << "Ethernet";
+    QTest::newRow("pcie") << 3 << 2 << "PCI/PCIe";
+    QTest::newRow("zero") << 0 << 0 << "Unknown";
+    QTest::newRow("outside") << 4 << 0 << "Unknown";
+    QTest::newRow("negative") << -1 << 0 << "Unknown";
+}
+
+void TestKesto::ifaceFromRecord()
+{
+    QFETCH(int, recordIface);
+    QFETCH(int, iface);
+    QFETCH(QString, name);
+
+    KestoDevRecord rec;
+    std::memset(&rec, 0, sizeof(rec));
+    rec.iface = recordIface;
+    std::strcpy(rec.location, "bus \xc3\xa4");
+    Pevor dev(rec);
+    QCOMPARE(dev.iface(), iface);
+    QCOMPARE(dev.ifaceName(), name);
+    QCOMPARE(dev.location(), QString::fromUtf8("bus ä"));
+    QVERIFY(!dev.isOpened());
+}
+
+void TestKesto::openReadsInfo()
+{
+    Nuvik dev(findRecord(false, "N100"));
+    QCOMPARE(dev.modificationName(), QString("Nuvik-P-EU-D"));
+    QVERIFY(dev.serial().isEmpty());
+    QCOMPARE(dev.devStr(), QString("Nuvik-P-EU-D"));
+    QCOMPARE(dev.devAdc(), static_cast<DevAdc *>(&dev));
+    QCOMPARE(dev.devOutSync(), static_cast<DevOutSync *>(&dev));
+    QVERIFY(qobject_cast<DevOutSyncIfaceStream *>(&dev));
+    QVERIFY(qobject_cast<DevOutSyncIfaceCycle *>(&dev));
+
+    QVERIFY(dev.open().isSuccess());
+    QVERIFY(dev.isOpened());
+    QCOMPARE(dev.serial(), QString("N100"));
+    QCOMPARE(dev.devStr(), QString("Nuvik-P-EU-D, N100"));
+    QCOMPARE(dev.devStrFull(), QString("Nuvik-P-EU-D, N100 (usb-test-1)"));
+    QCOMPARE(dev.devKey(), QString("Nuvik-P-EU-D, N100, USB"));
+    const kestoInfo *info = dev.devspecInfo();
+    QVERIFY(info && info->mcuPresent());
+    QVERIFY(info->type()->isDynamicAllocated());
+    QCOMPARE(info->fpgaVersionStr(), QString("1.5"));
+    QCOMPARE(info->armVersionStr(), QString("3.4.5"));
+    QVERIFY(dev.supportCustomOutFreq());
+    QVERIFY(dev.close().isSuccess());
+    QVERIFY(!dev.isOpened());
+
+    Pevor pevor(findRecord(true, "P200"));
+    QVERIFY(pevor.open().isSuccess());
+    QCOMPARE(pevor.devKey(), QString("Pevor-X-G-D, P200, PCI|PCIe"));
+    QCOMPARE(pevor.devspecInfo()->pldaVersionStr(), QString("18"));
+    QCOMPARE(pevor.devspecInfo()->armVersion(), 0u);
+    QVERIFY(!pevor.devspecInfo()->mcuPresent());
+    // The configuration follows the real type: this variant has a DAC.
+    QCOMPARE(pevor.devspecConfig()->outSyncDacChCnt(), 2);
+}
+
+void TestKesto::failedOpenKeepsClosed()
+{
+    Nuvik dev(findRecord(false, "N100"));
+    QCOMPARE(KestoSim_DetachModule("N100"), 0);
+    LogSpy spy;
+    const Error err = dev.open();
+    QVERIFY(!err.isSuccess());
+    QCOMPARE(err.type(), int(ErrorTypeModuleApi));
+    QVERIFY(!dev.isOpened());
+    QVERIFY(dev.serial().isEmpty());
+    QVERIFY(spy.has(LogLevel::LevelError, "Nuvik-P-EU-D: Device open error"));
+
+    // Once the module is back, the same object opens.
+    QCOMPARE(KestoSim_AttachModule("N100"), 0);
+    QVERIFY(dev.open().isSuccess());
+}
+
+void TestKesto::configureSteps()
+{
+    Pevor dev(findRecord(true, "P200"));
+    QVERIFY(dev.open().isSuccess());
+    std::unique_ptr<DeviceConfig> cfg(dev.config()->clone());
+    auto *kc = static_cast<kestoConfig *>(cfg.get());
+    kc->setAdcChEnabled(0, false);
+    kc->setAdcChEnabled(2, true);
+    kc->setAdcChEnabled(6, true);
+    kc->setAdcChMode(2, 1);
+    kc->setAdcChMode(6, 2);
+    kc->adcSetChAvg(6, 4);
+    kc->setPullups(0x3F);
+    kc->setSyncStartMode(kestoConfig::SyncSyn1Fall);
+    // This board has no switchable pull-ups; that does not fail the set-up.
+    QVERIFY(dev.configure(kc).isSuccess());
+    QVERIFY(dev.devspecConfig()->adcChEnabled(6));
+    QCOMPARE(dev.devspecConfig()->syncStartMode(), 3);
+
+    // Without any enabled channel the count is still set; the module decides.
+    for (int ch = 0; ch < 32; ++ch)
+        kc->setAdcChEnabled(ch, false);
+    const int fault = KestoSim_AddFault("Kesto_SetLChannelCount code=-21");
+    const Error err = dev.configure(kc);
+    QCOMPARE(KestoSim_FaultHits(fault), 1);
+    QCOMPARE(err.code(), -21);
+    QVERIFY(err.msg().startsWith("Setup channels count: "));
+    QVERIFY(dev.devspecConfig()->adcChEnabled(6));
+}
+
+void TestKesto::configureFailureNamesStep_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("prefix");
+
+    QTest::newRow("mode") << "Kesto_SetMode" << "Setup FPGA mode";
+    QTest::newRow("second channel") << "Kesto_SetLChannel after=1" << "Setup channel 8 parameters";
+    QTest::newRow("first channel") << "Kesto_SetLChannel" << "Setup channel 4 parameters";
+    QTest::newRow("sync") << "Kesto_SetSyncMode" << "Setup sync mode";
+    QTest::newRow("start") << "Kesto_SetSyncStartMode" << "Setup sync start mode";
+    QTest::newRow("ref") << "Kesto_SetRefFreq" << "Setup reference frequency";
+    QTest::newRow("ext ref") << "Kesto_SetExtRefFreqValue" << "Setup external reference frequency value";
+    QTest::newRow("adc freq") << "Kesto_SetAdcFreq" << "Setup adc frequency";
+    QTest::newRow("pullups") << "Kesto_SetDigInPullup" << "Setup pullup resistors";
+    QTest::newRow("out freq") << "Kesto_SetOutFreq" << "Setup output frequency";
+    QTest::newRow("apply") << "Kesto_Configure" << "";
+}
+
+void TestKesto::configureFailureNamesStep()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, prefix);
+
+    Nuvik dev(findRecord(false, "N100"));
+    QVERIFY(dev.open().isSuccess());
+    std::unique_ptr<DeviceConfig> cfg(dev.config()->clone());
+    auto *kc = static_cast<kestoConfig *>(cfg.get());
+    kc->setAdcChEnabled(0, false);
+    kc->setAdcChEnabled(3, true);
+    kc->setAdcChEnabled(7, true);
+
+    QVERIFY(KestoSim_AddFault(fault.toUtf8().constData()) >= 0);
+    LogSpy spy;
+    const Error err = dev.configure(kc);
+    const QString apiText = QString::fromUtf8(Kesto_GetErrorString(KESTO_ERR_IO));
+    QCOMPARE(err.code(), KESTO_ERR_IO);
+    QCOMPARE(err.type(), int(ErrorTypeModuleApi));
+    QCOMPARE(err.msg(), prefix.isEmpty() ? apiText : prefix + ": " + apiText);
+    // The old configuration stays in place.
+    QVERIFY(dev.devspecConfig()->adcChEnabled(0));
+    QVERIFY(!dev.devspecConfig()->adcChEnabled(7));
+    QVERIFY(spy.has(LogLevel::LevelError, "Nuvik-P-EU-D, N100: Device configuration error"));
+}
+
+void TestKesto::configureRefusesForeignConfig()
+{
+    Nuvik dev(findRecord(false, "N100"));
+    QVERIFY(dev.open().isSuccess());
+    ForeignConfig foreign;
+    QCOMPARE(dev.configure(&foreign), StdErrors::InvalidConfigType());
+    QVERIFY(dev.devspecConfig());
+
+    std::unique_ptr<DeviceConfig> cfg(dev.config()->clone());
+    auto *kc = static_cast<kestoConfig *>(cfg.get());
+    kc->setBlackfinEnabled(true);
+    kc->setBlackfinFirmFile("/nonexistent/dsp.ldr");
+    const Error err = dev.configure(kc);
+    QVERIFY(err.msg().startsWith("Load blackfin firmware: "));
+}
+
+void TestKesto::streamLockSharesStartStop()
+{
+    auto dev = openNuvik();
+    QVERIFY(dev);
+    auto *stream = qobject_cast<DevOutSyncIfaceStream *>(dev.get());
+    auto *cycle = qobject_cast<DevOutSyncIfaceCycle *>(dev.get());
+    QVERIFY(stream && cycle);
+
+    QVERIFY(dev->adcStart().isSuccess());
+    QVERIFY(dev->adcIsRunning());
+    // Output joins the running streams without a second start.
+    QVERIFY(stream->privOutStreamStart().isSuccess());
+    // Stopping the ADC while output runs leaves the module running.
+    QVERIFY(dev->adcStop().isSuccess());
+    QVERIFY(dev->adcIsRunning());
+    QVERIFY(stream->privOutStreamStop(100).isSuccess());
+    QVERIFY(!dev->adcIsRunning());
+
+    // The cycle start, on its own, starts the module; the ADC then joins.
+    QVERIFY(cycle->privOutCycleGenStart().isSuccess());
+    QVERIFY(dev->adcIsRunning());
+    QVERIFY(dev->adcStart().isSuccess());
+    QVERIFY(cycle->privOutCycleGenStop().isSuccess());
+    QVERIFY(dev->adcIsRunning());
+    QVERIFY(dev->adcStop().isSuccess());
+    QVERIFY(!dev->adcIsRunning());
+}
+
+void TestKesto::adcGetDataDeliversWholeFrames()
+{
+    const double rangeVolts[] = {10.0, 5.0, 1.0};
+    auto dev = openNuvik({0, 1, 3});
+    QVERIFY(dev);
+    QVERIFY(dev->adcStart().isSuccess());
+    QCOMPARE(dev->adcGetChStatus(0, false), DevAdc::ChStatusWait);
+    QCOMPARE(dev->adcGetChStatus(3, false), DevAdc::ChStatusDisabled);
+
+    QVector<double> all;
+    const unsigned sizes[] = {7, 11, 1, 2, 5, 13, 4, 3, 1001, 17, 9, 8};
+    for (unsigned size : sizes) {
+        QVector<double> buf(int(size) + 4, -99.0);
+        unsigned got = 12345;
+        QVERIFY(dev->adcGetData(buf.data(), size, 0, 1000, &got).isSuccess());
+        QVERIFY(got <= size);
+        QCOMPARE(got % 3, 0u);
+        // Nothing is written beyond what was delivered.
+        for (int i = int(got); i < buf.size(); ++i)
+            QCOMPARE(buf[i], -99.0);
+        all += buf.mid(0, int(got));
+    }
+    QCOMPARE(dev->adcGetChStatus(1, true), DevAdc::ChStatusOk);
+    QCOMPARE(dev->adcGetChStatus(1, false), DevAdc::ChStatusWait);
+    QCOMPARE(dev->adcGetChStatus(5, false), DevAdc::ChStatusDisabled);
+    QVERIFY(dev->adcStop().isSuccess());
+
+    QVERIFY(all.size() >= 1000);
+    const quint64 frame0 = quint64(std::llround(all[0] * 32767.0 / 10.0));
+    for (int i = 0; i < all.size(); ++i) {
+        const quint64 frame = frame0 + quint64(i / 3);
+        const double expected = counterVolts(frame, rangeVolts[i % 3]);
+        if (std::abs(all[i] - expected) > 1e-9)
+            QFAIL(qPrintable(QString("value %1: %2, expected %3").arg(i).arg(all[i]).arg(expected)));
+    }
+}
+
+void TestKesto::adcReceiveErrorKeepsLeftover()
+{
+    auto dev = openNuvik({0, 0, 0});
+    QVERIFY(dev);
+    QVERIFY(dev->adcStart().isSuccess());
+
+    QVector<double> all;
+    QVector<double> buf(64);
+    unsigned got = 0;
+    QVERIFY(dev->adcGetData(buf.data(), 10, 0, 1000, &got).isSuccess());
+    QCOMPARE(got, 9u);
+    all += buf.mid(0, 9);
+
+    QVERIFY(KestoSim_AddFault("Kesto_Recv") >= 0);
+    LogSpy spy;
+    got = 777;
+    const Error err = dev->adcGetData(buf.data(), 10, 0, 1000, &got);
+    QCOMPARE(err.code(), KESTO_ERR_IO);
+    QCOMPARE(got, 777u);
+    QVERIFY(spy.has(LogLevel::LevelError, "Nuvik-P-EU-D, N100: Data receive error"));
+
+    // The word kept before the failure comes first, nothing lost or repeated.
+    QVERIFY(dev->adcGetData(buf.data(), 5, 0, 1000, &got).isSuccess());
+    QCOMPARE(got, 3u);
+    all += buf.mid(0, 3);
+    QVERIFY(dev->adcGetData(buf.data(), 20, 0, 1000, &got).isSuccess());
+    all += buf.mid(0, int(got));
+    QVERIFY(dev->adcStop().isSuccess());
+
+    const quint64 frame0 = quint64(std::llround(all[0] * 32767.0 / 10.0));
+    for (int i = 0; i < all.size(); ++i)
+        QVERIFY(std::abs(all[i] - counterVolts(frame0 + quint64(i / 3), 10.0)) < 1e-9);
+}
+
+void TestKesto::singleValueIo()
+{
+    Nuvik dev(findRecord(false, "N100"));
+    QVERIFY(dev.open().isSuccess());
+    QCOMPARE(dev.devOutAsyncDig(), static_cast<DevOutAsyncDig *>(&dev));
+
+    QVERIFY(dev.devOutAsyncDig()->outAsyncDigAll(0x5, 0).isSuccess());
+    unsigned value = 0;
+    QVERIFY(dev.devInAsyncDig()->inAsyncDig(&value).isSuccess());
+    QCOMPARE(value & 0xFFFF, 0x5u);
+    // Lines under the mask keep their level.
+    QVERIFY(dev.devOutAsyncDig()->outAsyncDigAll(0xFFFF, 0xFFFE).isSuccess());
+    QVERIFY(dev.devInAsyncDig()->inAsyncDig(&value).isSuccess());
+    QCOMPARE(value & 0xFFFF, 0x5u);
+
+    QVERIFY(dev.devOutAsyncDac()->outAsyncDac(1, -2.5).isSuccess());
+    double dac1 = 0, dac2 = 0;
+    unsigned dig = 0;
+    QCOMPARE(KestoSim_GetOutputs("N100", &dac1, &dac2, &dig), 0);
+    QVERIFY(std::abs(dac2 + 2.5) < 1e-3);
+
+    const Error err = dev.devOutAsyncDac()->outAsyncDac(0, 7.0);
+    QCOMPARE(err.type(), int(ErrorTypeModuleApi));
+    QCOMPARE(err.msg(), QString::fromUtf8(Kesto_GetErrorString(err.code())));
+}
+
+QTEST_GUILESS_MAIN(TestKesto)
+#include "tst_kesto.moc"
