@@ -141,7 +141,7 @@ void TstDeviceNetBrowser::recordEvents()
     QObject receiver;
     connect(&b, &DeviceNetworkBrowser::stateChanged, &receiver,
             [&](QSharedPointer<DeviceSvcRecord> r, DeviceNetworkBrowser::Event e) {
-                seen.append({r, e, QThread::currentThread() == qApp->thread()});
+                seen.append({r, e, QThread::currentThread() == QCoreApplication::instance()->thread()});
             });
     b.start();
     QTRY_VERIFY(b.scriptDone.load());
