@@ -5,6 +5,7 @@
 namespace Tavrix {
 
 // A constant level; it has no frequency.
+// Threads: as OutSignal (stepped by one generator at a time).
 class DacSignalConst : public DacSignal
 {
 public:

@@ -7,6 +7,7 @@ namespace Tavrix {
 // A rectangular wave: every period starts with pulsePoints() points of the
 // pulse amplitude followed by the pause amplitude. A signal without a period
 // (no positive real frequency) holds its first point.
+// Threads: as OutSignal (stepped by one generator at a time).
 class DacSignalPulse : public DacSignal
 {
 public:

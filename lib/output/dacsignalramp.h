@@ -7,6 +7,7 @@ namespace Tavrix {
 // A sawtooth: every period runs in equal steps from the initial amplitude
 // (first point) to the end amplitude (last point). A period of one point, or a
 // signal without a period, stays at the initial amplitude.
+// Threads: as OutSignal (stepped by one generator at a time).
 class DacSignalRamp : public DacSignal
 {
 public:

@@ -9,6 +9,7 @@ namespace Tavrix {
 // since signalGenInit(). The angle is derived from the point index exactly
 // (SignalPhase), so the waveform stays pure over runs of any length. A signal
 // without a positive real frequency holds its first point.
+// Threads: as OutSignal (stepped by one generator at a time).
 class DacSignalSin : public DacSignal
 {
 public:

@@ -6,6 +6,7 @@ namespace Tavrix {
 
 // A digital rectangular wave: 1 for the first pulsePoints() points of every
 // period, 0 for the rest. A signal without a period holds its first point.
+// Threads: as OutSignal (stepped by one generator at a time).
 class DigSignalPulse : public DigSignal
 {
 public:

@@ -200,9 +200,11 @@ void TestOutputGenerator::cyclicExamples()
     size_t got = 0;
     QVERIFY(OutSignalFitting::fitCycle(&gen, genFreq, maxSize, &got).isSuccess());
     QCOMPARE(qulonglong(got), points);
+    // Exactly, not merely within rounding.
     for (int i = 0; i < realFreqs.size(); ++i) {
-        QCOMPARE(gen.allSignals().at(i)->realFreq(), realFreqs.at(i));
-        QCOMPARE(gen.allSignals().at(i)->genFreq(), genFreq);
+        QVERIFY2(gen.allSignals().at(i)->realFreq() == realFreqs.at(i),
+                 qPrintable(QString::number(gen.allSignals().at(i)->realFreq(), 'g', 17)));
+        QVERIFY(gen.allSignals().at(i)->genFreq() == genFreq);
     }
 }
 
