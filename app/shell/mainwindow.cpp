@@ -140,9 +140,8 @@ void MainWindow::on_actionQuit_triggered()
 
 void MainWindow::on_actionSaveImage_triggered()
 {
-    const QString fileName = QFileDialog::getSaveFileName(this, tr("Saving screen image"),
-                                                          QCoreApplication::applicationDirPath(),
-                                                          QStringLiteral("*.jpg"));
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, tr("Saving screen image"), QCoreApplication::applicationDirPath(), QStringLiteral("*.jpg"));
     if (fileName.isEmpty())
         return;
     QPixmap pixmap(size());

@@ -37,7 +37,8 @@ void OptionalFileSelection::startFileSelection()
     QString start;
     if (!key.isEmpty())
         start = QSettings().value(key).toString();
-    const QString file = QFileDialog::getOpenFileName(m_parentWidget, fileDlgCaption(), start, fileDlgFilters());
+    const QString file =
+        QFileDialog::getOpenFileName(m_parentWidget, fileDlgCaption(), start, fileDlgFilters());
     if (file.isEmpty())
         return;
     m_edit->setText(file);

@@ -33,7 +33,9 @@ namespace {
 class HookProbe : public ProcessPlugin
 {
 public:
-    explicit HookProbe(QStringList *journal) : ProcessPlugin(QStringLiteral("HookProbe"), true), m_j(journal) {}
+    explicit HookProbe(QStringList *journal) : ProcessPlugin(QStringLiteral("HookProbe"), true), m_j(journal)
+    {
+    }
     void procStartPrepare() override { m_j->append(QStringLiteral("prepare")); }
     void procStart() override { m_j->append(QStringLiteral("start")); }
     void procStopRequest() override { m_j->append(QStringLiteral("stopRequest")); }
@@ -154,8 +156,8 @@ void TestShellMainWindow::formHoldsActionsMenusAndToolBar()
     QCOMPARE(names(find<QMenu>("menuFile")->actions()),
              QStringList({"actionSettingsDialog", "actionSaveDataBlock", "actionSaveImage", "actionQuit"}));
     QCOMPARE(names(find<QMenu>("menuDevices")->actions()),
-             QStringList({"actionRefreshDevList", "actIpAddrConfig", "actionBrowseNetworkDevices", "actionDevCfg",
-                          "actionDevIfaceSettings", "actionDevUpdateFirmware"}));
+             QStringList({"actionRefreshDevList", "actIpAddrConfig", "actionBrowseNetworkDevices",
+                          "actionDevCfg", "actionDevIfaceSettings", "actionDevUpdateFirmware"}));
     QCOMPARE(names(find<QMenu>("menuDaq")->actions()), QStringList({"actionStart", "actionStop"}));
     QCOMPARE(names(find<QMenu>("menuWindows")->actions()),
              QStringList({"actionShowDevsPanel", "actionShowSigParamsPanel", "actionShowLogPanel"}));
@@ -171,9 +173,9 @@ void TestShellMainWindow::formHoldsActionsMenusAndToolBar()
     QCOMPARE(find("actionRefreshDevList")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
     QCOMPARE(find("actionStart")->toolTip(), QStringLiteral("Start data acquisition/generation"));
     // Every icon the window names is in the resources.
-    for (const char *name : {"actionStart", "actionStop", "actionRefreshDevList", "actionSettingsDialog",
-                             "actionQuit", "actIpAddrConfig", "actionBrowseNetworkDevices", "actionLangRussian",
-                             "actionLangEnglish"}) {
+    for (const char *name :
+         {"actionStart", "actionStop", "actionRefreshDevList", "actionSettingsDialog", "actionQuit",
+          "actIpAddrConfig", "actionBrowseNetworkDevices", "actionLangRussian", "actionLangEnglish"}) {
         QVERIFY2(!find(name)->icon().pixmap(16, 16).isNull(), name);
     }
 }
@@ -464,7 +466,8 @@ void TestShellMainWindow::discoveryErrorAndUnderflow()
     QCOMPARE(boxes.first().title, QStringLiteral("Device discovery error"));
     QCOMPARE(boxes.first().text, QStringLiteral("Error occured during device discovery (-3): socket closed"));
 
-    m_window->showDeviceError({}, Tavrix::Error(5, QStringLiteral("boom")), QStringLiteral("Data acquisition error"),
+    m_window->showDeviceError({}, Tavrix::Error(5, QStringLiteral("boom")),
+                              QStringLiteral("Data acquisition error"),
                               QStringLiteral("Error occured during data acquisition"));
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes.last().title, QStringLiteral("Data acquisition error"));

@@ -196,7 +196,8 @@ void TestShellPlugins::settingsRoundTrip()
     QSettings check;
     QCOMPARE(check.value(QStringLiteral("TavrixEnviroment/ProcessPlugins/SpectrumGraphPlugin/Enabled")),
              QVariant(false));
-    QCOMPARE(check.value(QStringLiteral("TavrixEnviroment/ProcessPlugins/SpectrumGraphPlugin/own")).toInt(), 42);
+    QCOMPARE(check.value(QStringLiteral("TavrixEnviroment/ProcessPlugins/SpectrumGraphPlugin/own")).toInt(),
+             42);
     QCOMPARE(check.value(QStringLiteral("TavrixEnviroment/ProcessPlugins/InReceiveLauncher/Enabled")),
              QVariant(true));
 
