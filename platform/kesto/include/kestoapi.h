@@ -18,7 +18,8 @@
  * - Calls on different handles may run concurrently from any threads.
  * - On one handle, Kesto_Recv and Kesto_Send may run in worker threads while another
  *   thread starts or stops the streams or queries the state; a blocked Kesto_Recv or
- *   Kesto_Send returns when the streams are stopped, the module is closed or lost.
+ *   Kesto_Send returns when the streams are started or stopped, or the module is closed
+ *   or lost, with the words moved so far.
  *   Configuration calls on one handle are meant to come from one thread at a time.
  *
  * Module configuration is staged: the Kesto_Set* calls check their arguments and store
@@ -83,7 +84,6 @@ extern "C" {
 #define KESTO_ERR_BOOTLOADER_MODE     -38  /* the module runs its bootloader */
 #define KESTO_ERR_BROWSE              -39  /* network service browsing failed */
 #define KESTO_ERR_ETH_CONFIG          -40  /* invalid interface settings (instance name, mask) */
-#define KESTO_ERR_NOT_CONFIGURED      -41  /* reserved */
 
 /* ---------------------------------------------------------------- records */
 

@@ -53,7 +53,6 @@ const ErrorText errorTexts[] = {
     {KESTO_ERR_BOOTLOADER_MODE, "Module is in bootloader mode"},
     {KESTO_ERR_BROWSE, "Network service browse error"},
     {KESTO_ERR_ETH_CONFIG, "Invalid interface configuration"},
-    {KESTO_ERR_NOT_CONFIGURED, "Module is not configured"},
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Module handles and the common entry of every handle call: the handle is looked up,
 // its module must be opened and reachable, timed world events run and faults strike.
+// Any thread; a handle's state is guarded by its own mutex.
 
 #include "kestoapi.h"
 #include "module.h"

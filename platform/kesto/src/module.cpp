@@ -246,8 +246,10 @@ void Module::startOutLocked(double t0)
 
 void Module::stopLocked()
 {
-    if (m_running)
+    if (m_running) {
         m_out.drainTo(m_clock.now());
+        ++m_runs;
+    }
     m_running = false;
     m_adc.stop();
     m_out.stop();
@@ -301,6 +303,7 @@ int Module::streamsStart(double speed)
         return KESTO_ERR_NO_CHANNELS;
     m_clock.start(speed);
     m_running = true;
+    ++m_runs;
     if (m_enabled & KESTO_STREAM_ADC)
         m_adc.start(m_active, m_spec.ch, m_spec.zeroNoise, ++m_seed, 0.0);
     m_out.setHistory(m_adc.active() && m_adc.usesDac());

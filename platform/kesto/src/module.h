@@ -137,6 +137,7 @@ private:
 
     unsigned m_enabled = 0;
     bool m_running = false;
+    std::uint64_t m_runs = 0; // changes with every start and stop: wakes waiting transfers
     std::uint64_t m_seed = 0;
     SimClock m_clock;
     AdcStream m_adc;

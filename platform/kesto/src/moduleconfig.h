@@ -1,6 +1,6 @@
 #pragma once
 // Configuration registers of a module: staged by the Kesto_Set* calls, checked as a
-// whole and made active by Kesto_Configure.
+// whole and made active by Kesto_Configure. Guarded by the owning module's lock.
 
 #include "kestoapi.h"
 #include "ratecalc.h"

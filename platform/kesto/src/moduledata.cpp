@@ -46,6 +46,7 @@ int Module::recv(std::uint32_t *words, unsigned size, unsigned tout, const Conne
     if (m_adc.overflow())
         return KESTO_ERR_ADC_OVERFLOW;
     const Clock::time_point deadline = deadlineAfter(tout);
+    const std::uint64_t runs = m_runs;
     const std::uint64_t seed = m_seed;
     std::uint64_t avail = 0;
     for (;;) {
@@ -68,7 +69,7 @@ int Module::recv(std::uint32_t *words, unsigned size, unsigned tout, const Conne
         if (err != KESTO_ERR_OK)
             return err;
         // Stopped (or restarted) while waiting: what was there went with the stop.
-        if (!m_running || !m_adc.active() || m_seed != seed)
+        if (!m_running || !m_adc.active() || m_seed != seed || m_runs != runs)
             return 0;
         if (m_adc.overflow())
             return KESTO_ERR_ADC_OVERFLOW;
@@ -96,6 +97,7 @@ int Module::send(const std::uint32_t *words, unsigned size, unsigned tout, const
     if (OutStream::streamCount(m_enabled) == 0)
         return KESTO_ERR_STREAM_NOT_ENABLED;
     const Clock::time_point deadline = deadlineAfter(tout);
+    const std::uint64_t runs = m_runs;
     unsigned sent = 0;
     for (;;) {
         if (m_running)
@@ -115,7 +117,8 @@ int Module::send(const std::uint32_t *words, unsigned size, unsigned tout, const
         err = accessLocked(c);
         if (err != KESTO_ERR_OK)
             return sent > 0 ? int(sent) : err;
-        if (m_out.cycleLoading() || OutStream::streamCount(m_enabled) == 0)
+        // A start or stop meanwhile ends the wait with what was taken so far.
+        if (m_runs != runs || m_out.cycleLoading() || OutStream::streamCount(m_enabled) == 0)
             break;
     }
     return int(sent);

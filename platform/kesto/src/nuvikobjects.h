@@ -1,6 +1,7 @@
 #pragma once
 // Objects behind the opaque pointers of the Nuvik API. They are kept in registries
 // under numeric ids disguised as pointers, so stale or foreign pointers are refused.
+// The tables are thread-safe; one object is used by one thread at a time.
 
 #include "nuvikapi.h"
 #include "registry.h"

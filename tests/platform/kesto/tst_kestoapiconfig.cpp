@@ -346,7 +346,7 @@ void TestKestoApiConfig::signalProcessorFirmware()
 
 void TestKestoApiConfig::errorTexts()
 {
-    for (int code = 0; code >= KESTO_ERR_NOT_CONFIGURED; --code) {
+    for (int code = 0; code >= KESTO_ERR_ETH_CONFIG; --code) {
         const QString text = QString::fromLatin1(Kesto_GetErrorString(code));
         QVERIFY2(!text.isEmpty() && !text.startsWith("Unknown"), qPrintable(QString::number(code)));
     }

@@ -7,8 +7,10 @@
 #include <QLocale>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using KestoTest::Module;
 
@@ -56,6 +58,7 @@ private slots:
     void prepareData();
     void prepareDataErrors();
     void boundedSend();
+    void stopReleasesWaitingSend();
     void underflow();
     void streamedLoopback();
     void cyclicOutput();
@@ -155,6 +158,31 @@ void TestKestoApiOutput::boundedSend()
     // A time-out shorter than the drain gives a part.
     int part = Kesto_Send(m.hnd(), block.data(), 3000, 50);
     QVERIFY2(part > 0 && part < 3000, qPrintable(QString::number(part)));
+}
+
+void TestKestoApiOutput::stopReleasesWaitingSend()
+{
+    QCOMPARE(KestoSim_SetSpeed(1), 0);
+    Module m;
+    QCOMPARE(m.open("OUT"), 0);
+    double f = 1000.0;
+    QCOMPARE(Kesto_SetOutFreq(m.hnd(), &f), 0);
+    QCOMPARE(Kesto_Configure(m.hnd(), 0), 0);
+    QCOMPARE(Kesto_StreamsEnable(m.hnd(), KESTO_STREAM_DAC1), 0);
+    std::vector<uint32_t> block(5000, 0);
+    QCOMPARE(Kesto_Send(m.hnd(), block.data(), 1000, 0), 1000);
+    QCOMPARE(Kesto_StreamsStart(m.hnd()), 0);
+    // The output thread waits for room that comes at 1000 words per second ...
+    std::atomic<int> result{-1000};
+    QElapsedTimer timer;
+    timer.start();
+    std::thread worker([&] { result = Kesto_Send(m.hnd(), block.data(), 5000, 10000); });
+    QTest::qSleep(100);
+    // ... until another thread stops the module.
+    QCOMPARE(Kesto_StreamsStop(m.hnd()), 0);
+    worker.join();
+    QVERIFY(timer.elapsed() < 2000);
+    QVERIFY2(result.load() >= 0 && result.load() < 5000, qPrintable(QString::number(result.load())));
 }
 
 void TestKestoApiOutput::underflow()
