@@ -1,9 +1,12 @@
 #include "kesto.h"
 #include "kestoconfig.h"
+#include "dacsignalconst.h"
 #include "devicetypeinfo.h"
+#include "digsignalpulse.h"
 #include "kestoinfo.h"
 #include "log.h"
 #include "nuvik.h"
+#include "outramsignalgenerator.h"
 #include "pevor.h"
 #include "stderrors.h"
 
@@ -127,6 +130,9 @@ private slots:
     void adcGetDataDeliversWholeFrames();
     void adcReceiveErrorKeepsLeftover();
     void singleValueIo();
+    void cycleMaxSize();
+    void cycleLoadPacksBothDacsAndLines();
+    void streamedBlockWithOneDac();
 
 private:
     std::unique_ptr<Nuvik> openNuvik(const QVector<int> &ranges = {0, 1, 3});
@@ -477,6 +483,103 @@ void TestKesto::singleValueIo()
     const Error err = dev.devOutAsyncDac()->outAsyncDac(0, 7.0);
     QCOMPARE(err.type(), int(ErrorTypeModuleApi));
     QCOMPARE(err.msg(), QString::fromUtf8(Kesto_GetErrorString(err.code())));
+}
+
+void TestKesto::cycleMaxSize()
+{
+    QList<QSharedPointer<DacSignal>> dac{QSharedPointer<DacSignal>(new DacSignalConst(1.0)),
+                                         QSharedPointer<DacSignal>(new DacSignalConst(2.0))};
+    QList<QSharedPointer<DigSignal>> dig{QSharedPointer<DigSignal>(new DigSignalPulse(10.0, 50.0))};
+    const OutRamSignalGenerator both(dac, {0, 1}, dig, {3});
+    const OutRamSignalGenerator oneDac(dac.mid(0, 1), {0}, {}, {});
+    const OutRamSignalGenerator none({}, {}, {}, {});
+
+    KestoDevRecord rec;
+    std::memset(&rec, 0, sizeof(rec));
+    Pevor pevor(rec);
+    Nuvik nuvik(rec);
+    const auto *pc = qobject_cast<DevOutSyncIfaceCycle *>(&pevor);
+    const auto *nc = qobject_cast<DevOutSyncIfaceCycle *>(&nuvik);
+    QVERIFY(pc && nc);
+    QCOMPARE(pc->outCycleGenMaxSize(&both), 52428800u);
+    QCOMPARE(nc->outCycleGenMaxSize(&both), 1048576u);
+    QCOMPARE(pc->outCycleGenMaxSize(&oneDac), 157286400u);
+    QCOMPARE(nc->outCycleGenMaxSize(&oneDac), 3145728u);
+    QCOMPARE(nc->outCycleGenMaxSize(&none), 0u);
+}
+
+void TestKesto::cycleLoadPacksBothDacsAndLines()
+{
+    // Outputs follow simulated time, which runs on its own only when paced.
+    KestoSim_SetSpeed(1.0);
+    auto restoreSpeed = qScopeGuard([] { KestoSim_SetSpeed(0.0); });
+    auto dev = openNuvik();
+    QVERIFY(dev);
+    std::unique_ptr<DeviceConfig> cfg(dev->config()->clone());
+    auto *kc = static_cast<kestoConfig *>(cfg.get());
+    QList<QSharedPointer<DacSignal>> dac{QSharedPointer<DacSignal>(new DacSignalConst(1.0)),
+                                         QSharedPointer<DacSignal>(new DacSignalConst(-2.0))};
+    QList<QSharedPointer<DigSignal>> dig{QSharedPointer<DigSignal>(new DigSignalPulse(10.0, 50.0))};
+    for (int ch = 0; ch < 2; ++ch) {
+        kc->outSyncDacChEnable(ch, true);
+        kc->outSyncDacSetSignal(ch, dac[ch]);
+    }
+    kc->outSyncDigChEnable(2, true);
+    kc->outSyncDigSetSignal(2, dig[0]);
+    QVERIFY(dev->configure(kc).isSuccess());
+    auto *cycle = qobject_cast<DevOutSyncIfaceCycle *>(dev.get());
+    QVERIFY(cycle);
+
+    const OutRamSignalGenerator gen(dac, {0, 1}, dig, {2});
+    QVERIFY(cycle->privOutCycleLoadStart(&gen, 3).isSuccess());
+    unsigned streams = 0;
+    QCOMPARE(Kesto_GetEnabledStreams(dev->devHandle(), &streams), 0);
+    QCOMPARE(streams & KESTO_STREAM_ALL_OUT, KESTO_STREAM_ALL_OUT);
+
+    // Three points of two DACs and the digital lines: nine module words,
+    // exactly the announced cycle, or the set-up below refuses it.
+    const double dacData[] = {1.0, -2.0, 1.0, -2.0, 1.0, -2.0};
+    const unsigned digData[] = {0x4, 0x0, 0x4};
+    QVERIFY(cycle->privOutSyncSendData(dacData, 6, digData, 3, 0, 0).isSuccess());
+    QVERIFY(cycle->privOutSyncFlushData(0).isSuccess());
+    QVERIFY(cycle->privOutCycleLoadFinish().isSuccess());
+    QVERIFY(cycle->privOutCycleGenStart().isSuccess());
+    QVERIFY(dev->adcIsRunning());
+    double dac1 = 0, dac2 = 0;
+    unsigned lines = 0;
+    QTRY_VERIFY(KestoSim_GetOutputs("N100", &dac1, &dac2, &lines) == 0 && std::abs(dac1 - 1.0) < 1e-3);
+    QVERIFY(std::abs(dac2 + 2.0) < 1e-3);
+    QVERIFY(cycle->privOutCycleGenStopRequest(1000).isSuccess());
+    QVERIFY(cycle->privOutCycleGenStop().isSuccess());
+    QVERIFY(!dev->adcIsRunning());
+}
+
+void TestKesto::streamedBlockWithOneDac()
+{
+    auto dev = openNuvik();
+    QVERIFY(dev);
+    std::unique_ptr<DeviceConfig> cfg(dev->config()->clone());
+    auto *kc = static_cast<kestoConfig *>(cfg.get());
+    kc->outSyncDacChEnable(1, true);
+    kc->outSyncDacSetSignal(1, QSharedPointer<DacSignal>(new DacSignalConst(0.5)));
+    // Enabled without a signal: takes no part.
+    kc->outSyncDigChEnable(0, true);
+    QVERIFY(dev->configure(kc).isSuccess());
+    auto *stream = qobject_cast<DevOutSyncIfaceStream *>(dev.get());
+    QVERIFY(stream);
+
+    QCOMPARE(stream->privOutStreamPreloadPoints(), unsigned(dev->devspecConfig()->outSyncGenFreq()));
+    QVERIFY(stream->privOutStreamInit().isSuccess());
+    unsigned streams = 0;
+    QCOMPARE(Kesto_GetEnabledStreams(dev->devHandle(), &streams), 0);
+    QCOMPARE(streams & KESTO_STREAM_ALL_OUT, KESTO_STREAM_DAC2);
+
+    QVector<double> block(1000, 0.5);
+    QVERIFY(stream->privOutSyncSendData(block.constData(), 1000, nullptr, 0, 0, 0).isSuccess());
+    QVERIFY(stream->privOutStreamStart().isSuccess());
+    QVERIFY(stream->privOutSyncSendData(block.constData(), 1000, nullptr, 0, 0, 0).isSuccess());
+    QVERIFY(stream->privOutStreamStop(1000).isSuccess());
+    QVERIFY(!dev->adcIsRunning());
 }
 
 QTEST_GUILESS_MAIN(TestKesto)
