@@ -1,5 +1,6 @@
 #include "environment.h"
 
+#include "channelsignalparampanel.h"
 #include "processplugin.h"
 
 #include <QSettings>
@@ -17,6 +18,9 @@ void Environment::init(DeviceTree *tree, QVBoxLayout *layout)
     m_deviceTree = tree;
     m_plotLayout = layout;
     m_plugins.clear();
+    appendPlugin(&m_receiveLauncher);
+    if (!m_paramPanel)
+        m_paramPanel = new ChannelSignalParamPanel(&m_channelsConfig);
 }
 
 void Environment::appendPlugin(ProcessPlugin *plugin)

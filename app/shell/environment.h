@@ -3,11 +3,15 @@
 #include <QList>
 #include <QString>
 
+#include "indatachannelsconfig.h"
+#include "inreceivelauncher.h"
+
 class QSettings;
 class QVBoxLayout;
 
 namespace TavrixStudio {
 
+class ChannelSignalParamPanel;
 class DeviceTree;
 class ProcessPlugin;
 
@@ -28,7 +32,11 @@ public:
     ProcessPlugin *plugin(const QString &name) const;
     const QList<ProcessPlugin *> &plugins() const { return m_plugins; }
 
+    // Created by init without parent; the main window docks it.
+    ChannelSignalParamPanel *paramPanel() const { return m_paramPanel; }
     DeviceTree *deviceTree() const { return m_deviceTree; }
+    InReceiveLauncher *receiveLauncher() { return &m_receiveLauncher; }
+    InDataChannelsConfig *channelsConfig() { return &m_channelsConfig; }
     QVBoxLayout *plotLayout() const { return m_plotLayout; }
 
     void loadSettings(QSettings &settings);
@@ -39,9 +47,13 @@ private:
     Environment(const Environment &) = delete;
     Environment &operator=(const Environment &) = delete;
 
+    ChannelSignalParamPanel *m_paramPanel = nullptr;
     DeviceTree *m_deviceTree = nullptr;
     QVBoxLayout *m_plotLayout = nullptr;
     QList<ProcessPlugin *> m_plugins;
+    // After the plugin list: the launcher leaves the list when it is destroyed.
+    InReceiveLauncher m_receiveLauncher;
+    InDataChannelsConfig m_channelsConfig;
 };
 
 } // namespace TavrixStudio

@@ -1,0 +1,144 @@
+#include "adcblockreceiveplugin.h"
+
+#include <QSettings>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+
+#include "adcblockreceiver.h"
+#include "datablockprocessplugin.h"
+#include "environment.h"
+#include "indatachannelsconfig.h"
+
+namespace TavrixStudio {
+
+namespace {
+
+// A stored time counts only if it is a positive finite number.
+void readTime(const QSettings &settings, const QString &key, double *value)
+{
+    bool ok = false;
+    const double v = settings.value(key).toDouble(&ok);
+    if (ok && std::isfinite(v) && v > 0.0)
+        *value = v;
+}
+
+} // namespace
+
+AdcBlockReceivePlugin::AdcBlockReceivePlugin(QObject *parent)
+    : ProcessPlugin(QStringLiteral("AdcBlockReceivePlugin"), false, parent), m_thread(new QThread(this)),
+      m_receiver(new AdcBlockReceiver)
+{
+    registerDataBlockTypes();
+    m_thread->setObjectName(QStringLiteral("BlockWorker"));
+}
+
+AdcBlockReceivePlugin::~AdcBlockReceivePlugin()
+{
+    m_receiver->stop();
+    m_thread->quit();
+    m_thread->wait();
+    delete m_receiver;
+}
+
+double AdcBlockReceivePlugin::blockTime() const
+{
+    return m_receiver->blockTime();
+}
+
+double AdcBlockReceivePlugin::blockInterval() const
+{
+    return m_receiver->intervalTime();
+}
+
+void AdcBlockReceivePlugin::setBlockTime(double blockTime, double intervalTime)
+{
+    m_receiver->setBlockTime(blockTime, intervalTime);
+}
+
+QSharedPointer<DataBlock> AdcBlockReceivePlugin::lastDataBlock(ChannelInfo *ch) const
+{
+    if (!ch || ch->num() < 0 || ch->num() >= m_lastBlocks.size())
+        return {};
+    return m_lastBlocks.at(ch->num());
+}
+
+void AdcBlockReceivePlugin::procStartPrepare()
+{
+    const int channels = Environment::instance()->channelsConfig()->channels().size();
+    m_lastBlocks.clear();
+    for (int i = 0; i < channels; ++i)
+        m_lastBlocks.append(QSharedPointer<DataBlock>());
+
+    // The old receiver has no connections left after procStop; a receiver still
+    // living in a running worker must be deleted there.
+    AdcBlockReceiver *previous = m_receiver;
+    m_receiver = new AdcBlockReceiver;
+    m_receiver->setBlockTime(previous->blockTime(), previous->intervalTime());
+    previous->stop();
+    if (m_thread->isRunning())
+        previous->deleteLater();
+    else
+        delete previous;
+
+    if (!m_thread->isRunning())
+        m_thread->start();
+    m_receiver->moveToThread(m_thread);
+    m_blockConnection = connect(m_receiver, &AdcBlockReceiver::receiveBlock, this,
+                                &AdcBlockReceivePlugin::processBlock, Qt::QueuedConnection);
+    m_receiver->start();
+}
+
+void AdcBlockReceivePlugin::procStopRequest()
+{
+}
+
+void AdcBlockReceivePlugin::procStop()
+{
+    m_receiver->stop();
+    m_thread->quit();
+    m_thread->wait();
+    disconnect(m_blockConnection);
+}
+
+void AdcBlockReceivePlugin::procClear()
+{
+    // Only touched while the worker is idle: between runs the thread is stopped.
+    if (!m_thread->isRunning())
+        m_receiver->clear();
+    m_lastBlocks.clear();
+}
+
+void AdcBlockReceivePlugin::procProtLoadSettings(QSettings &settings)
+{
+    double block = m_receiver->blockTime();
+    double interval = m_receiver->intervalTime();
+    readTime(settings, QStringLiteral("blockTime"), &block);
+    readTime(settings, QStringLiteral("intervalTime"), &interval);
+    m_receiver->setBlockTime(block, std::max(block, interval));
+}
+
+void AdcBlockReceivePlugin::procProtSaveSettings(QSettings &settings)
+{
+    settings.setValue(QStringLiteral("blockTime"), m_receiver->blockTime());
+    settings.setValue(QStringLiteral("intervalTime"), m_receiver->intervalTime());
+}
+
+void AdcBlockReceivePlugin::processBlock(QList<QSharedPointer<DataBlock>> blockList)
+{
+    emit receiveBlock(blockList);
+    const QList<ProcessPlugin *> plugins = Environment::instance()->plugins();
+    for (const QSharedPointer<DataBlock> &block : qAsConst(blockList)) {
+        const int num = block->channel ? block->channel->num() : -1;
+        if (num >= 0 && num < m_lastBlocks.size())
+            m_lastBlocks[num] = block;
+        for (ProcessPlugin *p : plugins) {
+            auto *dp = dynamic_cast<DataBlockProcessPlugin *>(p);
+            if (dp && dp->procEnabled() && dp->procAviable())
+                dp->blockShowResult(block);
+        }
+    }
+}
+
+} // namespace TavrixStudio

@@ -1,0 +1,172 @@
+#include "adcblockreceiver.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cmath>
+
+#include "datablockprocessplugin.h"
+#include "device.h"
+#include "environment.h"
+#include "indatachannelsconfig.h"
+#include "inreceivelauncher.h"
+
+namespace TavrixStudio {
+
+namespace {
+
+// Rounds a sample count to the nearest whole number, limited to what the counters hold.
+quint64 roundedCount(double samples)
+{
+    if (!(samples > 0.0))
+        return 0;
+    const double n = std::trunc(samples + 0.5);
+    return n >= 1e18 ? quint64(1e18) : quint64(n);
+}
+
+} // namespace
+
+AdcBlockReceiver::AdcBlockReceiver(QObject *parent) : QObject(parent)
+{
+    registerAdcDataTypes();
+    registerDataBlockTypes();
+}
+
+AdcBlockReceiver::~AdcBlockReceiver()
+{
+    stop();
+    clear();
+}
+
+void AdcBlockReceiver::setBlockTime(double blockTime, double intervalTime)
+{
+    QMutexLocker lock(&m_timeLock);
+    if (std::isfinite(blockTime) && blockTime > 0.0)
+        m_blockTime = blockTime;
+    m_intervalTime = intervalTime > m_blockTime && std::isfinite(intervalTime) ? intervalTime : m_blockTime;
+}
+
+double AdcBlockReceiver::blockTime() const
+{
+    QMutexLocker lock(&m_timeLock);
+    return m_blockTime;
+}
+
+double AdcBlockReceiver::intervalTime() const
+{
+    QMutexLocker lock(&m_timeLock);
+    return m_intervalTime;
+}
+
+void AdcBlockReceiver::start()
+{
+    start(Environment::instance()->receiveLauncher()->receivers(),
+          Environment::instance()->channelsConfig()->channels());
+}
+
+void AdcBlockReceiver::start(const QList<AdcReceiver *> &receivers,
+                             const QVector<QSharedPointer<ChannelInfo>> &channels)
+{
+    clear();
+    for (const QSharedPointer<ChannelInfo> &ch : channels)
+        m_channels.insert(ch->num(), new ChProcInfo);
+    for (AdcReceiver *r : receivers)
+        m_connections.append(connect(r, &AdcReceiver::dataReceived, this, &AdcBlockReceiver::processData));
+}
+
+void AdcBlockReceiver::stop()
+{
+    for (const QMetaObject::Connection &c : qAsConst(m_connections))
+        disconnect(c);
+    m_connections.clear();
+}
+
+void AdcBlockReceiver::clear()
+{
+    qDeleteAll(m_channels);
+    m_channels.clear();
+}
+
+quint64 AdcBlockReceiver::blockSamples(double blockTimeMs, double dt)
+{
+    return std::clamp<quint64>(roundedCount(blockTimeMs / (1000.0 * dt)), 2, MaxBlockSamples);
+}
+
+quint64 AdcBlockReceiver::periodSamples(double intervalTimeMs, double dt)
+{
+    return roundedCount(intervalTimeMs / (1000.0 * dt));
+}
+
+void AdcBlockReceiver::cutChunk(ChProcInfo &info, const AdcReceiver::Data &chunk, quint64 blockLen,
+                                quint64 period, DataBlockList &out)
+{
+    const double *src = chunk.values.constData();
+    quint64 left = quint64(chunk.values.size());
+    while (left > 0) {
+        if (!info.inInterval && info.count < blockLen) {
+            const quint64 n = std::min(blockLen - info.count, left);
+            if (info.values.capacity() < int(blockLen))
+                info.values.reserve(int(blockLen)); // blockLen never exceeds MaxBlockSamples
+            const int old = info.values.size();
+            info.values.resize(old + int(n));
+            std::copy(src, src + n, info.values.data() + old);
+            src += n;
+            left -= n;
+            info.count += n;
+        }
+        if (!info.inInterval && info.count >= blockLen) {
+            QSharedPointer<DataBlock> block(new DataBlock);
+            block->channel = chunk.channel;
+            block->dt = chunk.dt;
+            block->values = QVector<double>(info.values.constBegin(), info.values.constEnd());
+            out.append(block);
+            info.inInterval = true;
+        }
+        if (info.inInterval && info.count < period) {
+            const quint64 n = std::min(period - info.count, left);
+            src += n;
+            left -= n;
+            info.count += n;
+        }
+        if (info.inInterval && info.count >= period) {
+            info.count = 0;
+            info.values.resize(0);
+            info.inInterval = false;
+        }
+    }
+}
+
+void AdcBlockReceiver::processData(QList<QSharedPointer<AdcReceiver::Data>> dataList)
+{
+    double blockTimeMs, intervalTimeMs;
+    {
+        QMutexLocker lock(&m_timeLock);
+        blockTimeMs = m_blockTime;
+        intervalTimeMs = m_intervalTime;
+    }
+
+    DataBlockList out;
+    for (const QSharedPointer<AdcReceiver::Data> &chunk : qAsConst(dataList)) {
+        if (!chunk || !chunk->channel)
+            continue;
+        ChProcInfo *info = m_channels.value(chunk->channel->num());
+        if (!info || !chunk->channel->device() || !chunk->channel->device()->devAdc())
+            continue;
+        cutChunk(*info, *chunk, blockSamples(blockTimeMs, chunk->dt), periodSamples(intervalTimeMs, chunk->dt),
+                 out);
+    }
+    if (out.isEmpty())
+        return;
+
+    const QList<ProcessPlugin *> plugins = Environment::instance()->plugins();
+    for (const QSharedPointer<DataBlock> &block : qAsConst(out)) {
+        for (ProcessPlugin *p : plugins) {
+            auto *dp = dynamic_cast<DataBlockProcessPlugin *>(p);
+            if (dp && dp->procEnabled() && dp->procAviable())
+                dp->blockProcess(block);
+        }
+    }
+    emit receiveBlock(out);
+}
+
+} // namespace TavrixStudio

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QMutex>
+#include <QObject>
+#include <QVector>
+
+#include "adcreceiver.h"
+#include "datablock.h"
+
+namespace TavrixStudio {
+
+// Cuts the per-channel chunks of the ADC receivers into processing blocks and runs
+// the block processing plugins on them. Lives in the block worker thread:
+// processData() and every blockProcess() run there. setBlockTime() and the two
+// getters may be called from any thread; start(), stop() and clear() are called by
+// the main thread while no chunk is being delivered.
+class AdcBlockReceiver : public QObject
+{
+    Q_OBJECT
+public:
+    // Per-channel cutting state.
+    struct ChProcInfo
+    {
+        QVector<double> values; // samples gathered for the current block
+        quint64 count = 0;      // samples since the current block's first sample
+        bool inInterval = false; // block done, skipping the rest of the period
+    };
+
+    // Longest block in samples: keeps absurd block times from exhausting memory.
+    static constexpr quint64 MaxBlockSamples = quint64(1) << 22;
+
+    explicit AdcBlockReceiver(QObject *parent = nullptr);
+    ~AdcBlockReceiver() override;
+
+    // Times in ms; a block time that is not a positive number is ignored, and the
+    // interval never falls below the block time.
+    void setBlockTime(double blockTime, double intervalTime);
+    double blockTime() const;
+    double intervalTime() const;
+
+    // Connects to the environment's ADC receivers and prepares every run channel.
+    void start();
+    void start(const QList<AdcReceiver *> &receivers, const QVector<QSharedPointer<ChannelInfo>> &channels);
+    void stop();
+    void clear();
+
+    // Block length and period in samples for the given times (ms) and interval (s).
+    static quint64 blockSamples(double blockTimeMs, double dt);
+    static quint64 periodSamples(double intervalTimeMs, double dt);
+    // Cuts one chunk's samples into blocks appended to out.
+    static void cutChunk(ChProcInfo &info, const AdcReceiver::Data &chunk, quint64 blockLen, quint64 period,
+                         DataBlockList &out);
+
+signals:
+    void receiveBlock(QList<QSharedPointer<TavrixStudio::DataBlock>> blockList);
+
+private slots:
+    void processData(QList<QSharedPointer<TavrixStudio::AdcReceiver::Data>> dataList);
+
+private:
+    mutable QMutex m_timeLock;
+    double m_blockTime = 25.0;
+    double m_intervalTime = 1000.0;
+    QHash<int, ChProcInfo *> m_channels;
+    QList<QMetaObject::Connection> m_connections;
+};
+
+} // namespace TavrixStudio

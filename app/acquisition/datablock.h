@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMetaType>
+#include <QSharedPointer>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include "channelinfo.h"
+
+namespace TavrixStudio {
+
+// One processing block of one channel. Results are written by the plugins in the
+// block worker thread before the block is queued to the main thread, and only read
+// (or removed by the graph plugins) there afterwards.
+struct DataBlock
+{
+    QSharedPointer<ChannelInfo> channel;
+    double dt = 0.0; // sample interval, s
+    QVector<double> values; // volts, oldest first
+    QHash<QString, QVariant> results;
+};
+
+using DataBlockList = QList<QSharedPointer<DataBlock>>;
+
+// Registers the block list for queued connections; safe to call repeatedly.
+void registerDataBlockTypes();
+
+} // namespace TavrixStudio
+
+Q_DECLARE_METATYPE(QSharedPointer<TavrixStudio::DataBlock>)
+Q_DECLARE_METATYPE(TavrixStudio::DataBlockList)

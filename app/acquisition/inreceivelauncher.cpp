@@ -1,0 +1,130 @@
+#include "inreceivelauncher.h"
+
+#include "adcreceiver.h"
+#include "device.h"
+#include "devadc.h"
+#include "devadcconfig.h"
+#include "environment.h"
+#include "indatachannelsconfig.h"
+#ifdef TAVRIX_WITH_DEVICE_TREE
+#include "devicetree.h"
+#endif
+
+namespace TavrixStudio {
+
+InReceiveLauncher::InReceiveLauncher(QObject *parent)
+    : ProcessPlugin(QStringLiteral("InReceiveLauncher"), false, parent)
+{
+    registerAdcDataTypes();
+}
+
+InReceiveLauncher::~InReceiveLauncher()
+{
+    procStopRequest();
+    procStop();
+    procClear();
+}
+
+void InReceiveLauncher::procStartPrepare()
+{
+    QList<QSharedPointer<Tavrix::Device>> devices;
+#ifdef TAVRIX_WITH_DEVICE_TREE
+    if (DeviceTree *tree = Environment::instance()->deviceTree())
+        devices = tree->selectedList();
+#endif
+    prepareDevices(devices);
+}
+
+void InReceiveLauncher::prepareDevices(const QList<QSharedPointer<Tavrix::Device>> &devices)
+{
+    InDataChannelsConfig *channels = Environment::instance()->channelsConfig();
+    channels->clear();
+    for (const QSharedPointer<Tavrix::Device> &dev : devices) {
+        Tavrix::DevAdc *adc = dev ? dev->devAdc() : nullptr;
+        const Tavrix::DevAdcConfig *cfg = adc ? adc->adcConfig() : nullptr;
+        if (!cfg)
+            continue;
+        QVector<QSharedPointer<ChannelInfo>> devChannels;
+        for (int i = 0; i < cfg->adcEnabledChCnt(); ++i) {
+            const QString name = tr("Channel ") + QString::number(cfg->adcChNum(i) + 1);
+            devChannels.append(channels->add(dev, i, name));
+        }
+        if (devChannels.isEmpty())
+            continue;
+        auto *receiver = new AdcReceiver(dev, devChannels);
+        connect(receiver, &QThread::finished, this, &InReceiveLauncher::onAdcReceiverFinished);
+        receiver->moveToThread(receiver);
+        m_receivers.append(receiver);
+    }
+}
+
+void InReceiveLauncher::procStart()
+{
+    auto externalStart = [](AdcReceiver *r) {
+        const Tavrix::DevAdcConfig *cfg = r->devAdc() ? r->devAdc()->adcConfig() : nullptr;
+        return cfg && cfg->adcExternalStart();
+    };
+    // Devices waiting for an external start are armed before those that start at once.
+    for (AdcReceiver *r : qAsConst(m_receivers))
+        if (externalStart(r))
+            startAdc(r);
+    for (AdcReceiver *r : qAsConst(m_receivers))
+        if (!externalStart(r))
+            startAdc(r);
+}
+
+void InReceiveLauncher::startAdc(AdcReceiver *receiver)
+{
+    Tavrix::DevAdc *adc = receiver->devAdc();
+    if (!adc)
+        return;
+    const Tavrix::Error err = adc->adcStart();
+    if (!err.isSuccess()) {
+        emitError(receiver->device(), err);
+        return;
+    }
+    receiver->start();
+}
+
+int InReceiveLauncher::runningDevs() const
+{
+    int n = 0;
+    for (const AdcReceiver *r : m_receivers)
+        if (r->isReceiving())
+            ++n;
+    return n;
+}
+
+void InReceiveLauncher::procStopRequest()
+{
+    for (AdcReceiver *r : qAsConst(m_receivers))
+        r->stopRequest();
+}
+
+void InReceiveLauncher::procStop()
+{
+    for (AdcReceiver *r : qAsConst(m_receivers))
+        r->wait();
+    for (AdcReceiver *r : qAsConst(m_receivers))
+        disconnect(r, &QThread::finished, this, &InReceiveLauncher::onAdcReceiverFinished);
+}
+
+void InReceiveLauncher::procClear()
+{
+    qDeleteAll(m_receivers);
+    m_receivers.clear();
+}
+
+void InReceiveLauncher::emitError(QSharedPointer<Tavrix::Device> dev, Tavrix::Error err)
+{
+    emit deviceError(dev, err, tr("Data acquisition error"), tr("Error occured during data acquisition"));
+}
+
+void InReceiveLauncher::onAdcReceiverFinished()
+{
+    auto *receiver = qobject_cast<AdcReceiver *>(sender());
+    if (receiver && !receiver->lastError().isSuccess())
+        emitError(receiver->device(), receiver->lastError());
+}
+
+} // namespace TavrixStudio

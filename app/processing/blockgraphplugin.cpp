@@ -1,0 +1,83 @@
+#include "blockgraphplugin.h"
+
+#include <QVBoxLayout>
+
+#include "channelinfo.h"
+#include "datablock.h"
+#include "environment.h"
+#include "indatachannelsconfig.h"
+#include "plot.h"
+
+namespace TavrixStudio {
+
+BlockGraphPlugin::BlockGraphPlugin(const QString &name, const QString &resultName, QObject *parent)
+    : DataBlockProcessPlugin(name, true, parent), m_plot(new Plot), m_resultName(resultName)
+{
+    qRegisterMetaType<QSharedPointer<QCPGraphDataContainer>>();
+    if (QVBoxLayout *layout = Environment::instance()->plotLayout())
+        layout->addWidget(m_plot);
+}
+
+BlockGraphPlugin::~BlockGraphPlugin()
+{
+    // The plot belongs to the central widget once laid out; else it is ours.
+    delete m_plot.data();
+}
+
+Plot *BlockGraphPlugin::plot() const
+{
+    return m_plot.data();
+}
+
+void BlockGraphPlugin::procStartPrepare()
+{
+    for (const QSharedPointer<ChannelInfo> &ch : Environment::instance()->channelsConfig()->channels()) {
+        QCPGraph *graph = m_plot->addGraph();
+        graph->setName(ch->uniqueName());
+        graph->setPen(QPen(ch->color()));
+        graph->setVisible(ch->visible());
+        m_channelConnections.append(connect(ch.data(), &ChannelInfo::visibilityChanged, this,
+                                            &BlockGraphPlugin::onChannelVisabilityChanged));
+    }
+}
+
+void BlockGraphPlugin::procClear()
+{
+    for (const QMetaObject::Connection &c : qAsConst(m_channelConnections))
+        disconnect(c);
+    m_channelConnections.clear();
+    m_plot->clearGraphs();
+    m_plot->requestRelpot();
+}
+
+void BlockGraphPlugin::blockShowResult(QSharedPointer<DataBlock> block)
+{
+    const auto it = block->results.find(m_resultName);
+    if (it == block->results.end())
+        return;
+    const auto data = it->value<QSharedPointer<QCPGraphDataContainer>>();
+    block->results.erase(it);
+    const int num = block->channel ? block->channel->num() : -1;
+    if (!data || num < 0 || num >= m_plot->graphCount())
+        return;
+    // The curve shares the container built in the worker thread; its old data go
+    // away with the last reference.
+    m_plot->graph(num)->setData(data);
+    m_plot->requestAutoScale();
+}
+
+void BlockGraphPlugin::blockDropResult(QSharedPointer<DataBlock> block)
+{
+    block->results.remove(m_resultName);
+}
+
+void BlockGraphPlugin::onChannelVisabilityChanged(bool visible)
+{
+    auto *ch = qobject_cast<ChannelInfo *>(sender());
+    if (!ch || ch->num() < 0 || ch->num() >= m_plot->graphCount())
+        return;
+    m_plot->graph(ch->num())->setVisible(visible);
+    m_plot->requestRelpot();
+}
+
+} // namespace TavrixStudio

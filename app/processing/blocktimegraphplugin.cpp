@@ -1,0 +1,57 @@
+#include "blocktimegraphplugin.h"
+
+#include "channelinfo.h"
+#include "datablock.h"
+#include "devadc.h"
+#include "devadcconfig.h"
+#include "device.h"
+#include "plot.h"
+
+namespace TavrixStudio {
+
+BlockTimeGraphPlugin::BlockTimeGraphPlugin(QObject *parent)
+    : BlockGraphPlugin(QStringLiteral("BlockTimeGraphPlugin"), QStringLiteral("timeGraphData"), parent)
+{
+}
+
+void BlockTimeGraphPlugin::blockProcess(QSharedPointer<DataBlock> block)
+{
+    double shift = 0.0;
+    Tavrix::Device *dev = block->channel ? block->channel->device().data() : nullptr;
+    Tavrix::DevAdc *adc = dev ? dev->devAdc() : nullptr;
+    if (const Tavrix::DevAdcConfig *cfg = adc ? adc->adcConfig() : nullptr)
+        shift = cfg->adcChTimeShift(cfg->adcChNum(block->channel->devChIdx()));
+
+    const int n = block->values.size();
+    QVector<QCPGraphData> points(n);
+    const double *v = block->values.constData();
+    for (int i = 0; i < n; ++i)
+        points[i] = QCPGraphData((shift + i * block->dt) * 1000.0, v[i]);
+    auto data = QSharedPointer<QCPGraphDataContainer>::create();
+    data->set(points, true);
+    block->results.insert(resultName(), QVariant::fromValue(data));
+}
+
+void BlockTimeGraphPlugin::retranslate()
+{
+    plot()->xAxis->setLabel(tr("Time, ms"));
+    plot()->yAxis->setLabel(tr("Amplitude, V"));
+    plot()->requestRelpot();
+}
+
+void BlockTimeGraphPlugin::procProtLoadSettings(QSettings &settings)
+{
+    PlotConfigDialog::Config defaults;
+    defaults.x = {true, 0.0, 100.0};
+    defaults.y = {true, -10.0, 10.0};
+    plot()->loadConfig(settings, QStringLiteral("timePlot"), &defaults);
+    plot()->setCfgDecimals(3, 5);
+    plot()->xAxis->grid()->setSubGridVisible(true);
+}
+
+void BlockTimeGraphPlugin::procProtSaveSettings(QSettings &settings)
+{
+    plot()->saveConfig(settings);
+}
+
+} // namespace TavrixStudio

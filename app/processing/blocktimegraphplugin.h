@@ -1,0 +1,23 @@
+#pragma once
+
+#include "blockgraphplugin.h"
+
+namespace TavrixStudio {
+
+// Shows the latest block of every channel over time (ms) in its chart. The curve
+// is built in the block worker thread (blockProcess); the rest runs in the main thread.
+class BlockTimeGraphPlugin : public BlockGraphPlugin
+{
+    Q_OBJECT
+public:
+    explicit BlockTimeGraphPlugin(QObject *parent = nullptr);
+
+    void blockProcess(QSharedPointer<DataBlock> block) override;
+    void retranslate() override;
+
+protected:
+    void procProtLoadSettings(QSettings &settings) override;
+    void procProtSaveSettings(QSettings &settings) override;
+};
+
+} // namespace TavrixStudio

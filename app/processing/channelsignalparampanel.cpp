@@ -1,0 +1,119 @@
+#include "channelsignalparampanel.h"
+
+#include <QHeaderView>
+#include <QLocale>
+#include <QTableWidget>
+
+#include "channelinfo.h"
+#include "device.h"
+#include "indatachannelsconfig.h"
+#include "tablecopyaction.h"
+
+namespace TavrixStudio {
+
+ChannelSignalParamPanel::ChannelSignalParamPanel(InDataChannelsConfig *channels, QWidget *parent)
+    : QDockWidget(parent), m_table(new QTableWidget(this))
+{
+    setObjectName(QStringLiteral("SignalParamsPanel"));
+    setWidget(m_table);
+    m_table->addAction(new TableCopyAction(m_table));
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    retranslate();
+    if (channels) {
+        connect(channels, &InDataChannelsConfig::append, this, &ChannelSignalParamPanel::onChannelAppend);
+        connect(channels, &InDataChannelsConfig::cleared, this, &ChannelSignalParamPanel::onChannelsClear);
+    }
+    connect(m_table, &QTableWidget::itemChanged, this, &ChannelSignalParamPanel::onItemChanged);
+}
+
+int ChannelSignalParamPanel::addParam(QString name)
+{
+    m_params.append(name);
+    updateHeader();
+    return m_params.size() - 1;
+}
+
+void ChannelSignalParamPanel::enableParam(int id, bool enabled)
+{
+    if (id < 0 || id >= m_params.size())
+        return;
+    m_table->setColumnHidden(FixedColumns + id, !enabled);
+}
+
+void ChannelSignalParamPanel::setParam(QSharedPointer<ChannelInfo> ch, int id, double val, char fmt, int prec)
+{
+    const int col = FixedColumns + id;
+    if (!ch || id < 0 || col >= m_table->columnCount())
+        return;
+    const int row = ch->num();
+    if (row < 0 || row >= m_table->rowCount() || row >= m_channels.size() || m_channels.at(row) != ch)
+        return;
+    if (QTableWidgetItem *item = m_table->item(row, col))
+        item->setText(QLocale().toString(val, fmt, prec));
+}
+
+void ChannelSignalParamPanel::retranslate()
+{
+    setWindowTitle(tr("Signal parameters"));
+    m_fixedTitles = QStringList{tr("Device"), tr("Channel"), tr("Color")};
+    updateHeader();
+}
+
+void ChannelSignalParamPanel::updateHeader()
+{
+    m_table->setColumnCount(FixedColumns + m_params.size());
+    m_table->setHorizontalHeaderLabels(m_fixedTitles + m_params);
+}
+
+void ChannelSignalParamPanel::onChannelAppend(QSharedPointer<ChannelInfo> ch)
+{
+    if (!ch)
+        return;
+    const int r = m_table->rowCount();
+    m_channels.append(ch);
+    m_table->setRowCount(r + 1);
+
+    const QSignalBlocker block(m_table);
+    m_table->setItem(r, ColDevice, new QTableWidgetItem(ch->device() ? ch->device()->devStr() : QString()));
+    auto *name = new QTableWidgetItem(ch->name());
+    name->setFlags(name->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+    name->setCheckState(ch->visible() ? Qt::Checked : Qt::Unchecked);
+    m_table->setItem(r, ColChannel, name);
+    auto *color = new QTableWidgetItem;
+    color->setFlags(Qt::ItemIsEnabled);
+    color->setBackground(ch->color());
+    m_table->setItem(r, ColColor, color);
+    for (int c = FixedColumns; c < m_table->columnCount(); ++c)
+        m_table->setItem(r, c, new QTableWidgetItem);
+
+    connect(ch.data(), &ChannelInfo::visibilityChanged, this,
+            &ChannelSignalParamPanel::onChannelVisibilityChanged);
+}
+
+void ChannelSignalParamPanel::onChannelsClear()
+{
+    for (const QSharedPointer<ChannelInfo> &ch : qAsConst(m_channels))
+        disconnect(ch.data(), &ChannelInfo::visibilityChanged, this,
+                   &ChannelSignalParamPanel::onChannelVisibilityChanged);
+    m_channels.clear();
+    m_table->setRowCount(0);
+}
+
+void ChannelSignalParamPanel::onItemChanged(QTableWidgetItem *item)
+{
+    if (!item || item->column() != ColChannel || item->row() >= m_channels.size())
+        return;
+    m_channels.at(item->row())->setVisible(item->checkState() == Qt::Checked);
+}
+
+void ChannelSignalParamPanel::onChannelVisibilityChanged(bool visible)
+{
+    auto *ch = qobject_cast<ChannelInfo *>(sender());
+    if (!ch || ch->num() < 0 || ch->num() >= m_channels.size())
+        return;
+    if (QTableWidgetItem *item = m_table->item(ch->num(), ColChannel))
+        item->setCheckState(visible ? Qt::Checked : Qt::Unchecked);
+}
+
+} // namespace TavrixStudio

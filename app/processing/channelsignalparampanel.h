@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDockWidget>
+#include <QSharedPointer>
+#include <QStringList>
+#include <QVector>
+
+class QTableWidget;
+class QTableWidgetItem;
+
+namespace TavrixStudio {
+
+class ChannelInfo;
+class InDataChannelsConfig;
+
+// The "Signal parameters" dock: one row per run channel, one column per parameter
+// that a processing plugin registered. Main thread only.
+class ChannelSignalParamPanel : public QDockWidget
+{
+    Q_OBJECT
+public:
+    explicit ChannelSignalParamPanel(InDataChannelsConfig *channels, QWidget *parent = nullptr);
+
+    QTableWidget *table() const { return m_table; }
+
+public slots:
+    int addParam(QString name);
+    void enableParam(int id, bool enabled);
+    void setParam(QSharedPointer<TavrixStudio::ChannelInfo> ch, int id, double val, char fmt, int prec);
+    void retranslate();
+
+private slots:
+    void onChannelAppend(QSharedPointer<TavrixStudio::ChannelInfo> ch);
+    void onChannelsClear();
+    void onItemChanged(QTableWidgetItem *item);
+    void onChannelVisibilityChanged(bool visible);
+
+private:
+    enum { ColDevice, ColChannel, ColColor, FixedColumns };
+
+    void updateHeader();
+
+    QTableWidget *m_table;
+    QStringList m_fixedTitles;
+    QStringList m_params;
+    QVector<QSharedPointer<ChannelInfo>> m_channels;
+};
+
+} // namespace TavrixStudio

@@ -1,0 +1,78 @@
+#include "spectrumgraphplugin.h"
+
+#include <cmath>
+
+#include "channelinfo.h"
+#include "datablock.h"
+#include "devadc.h"
+#include "devadcconfig.h"
+#include "device.h"
+#include "plot.h"
+#include "spectrumplugin.h"
+
+namespace TavrixStudio {
+
+SpectrumGraphPlugin::SpectrumGraphPlugin(QObject *parent)
+    : BlockGraphPlugin(QStringLiteral("SpectrumGraphPlugin"), QStringLiteral("SpectrumGraphData"), parent)
+{
+}
+
+QStringList SpectrumGraphPlugin::procPluginDependencyNames() const
+{
+    return {QStringLiteral("SpectrumPlugin")};
+}
+
+void SpectrumGraphPlugin::blockProcess(QSharedPointer<DataBlock> block)
+{
+    const auto it = block->results.constFind(QStringLiteral("Spectrum"));
+    if (it == block->results.constEnd())
+        return;
+    const auto spectrum = it->value<QSharedPointer<QVector<double>>>();
+    const double df = block->results.value(QStringLiteral("df")).toDouble();
+    Tavrix::Device *dev = block->channel ? block->channel->device().data() : nullptr;
+    Tavrix::DevAdc *adc = dev ? dev->devAdc() : nullptr;
+    const Tavrix::DevAdcConfig *cfg = adc ? adc->adcConfig() : nullptr;
+    if (!spectrum || !cfg)
+        return;
+    const double range = cfg->adcChRangeMaxVal(cfg->adcChNum(block->channel->devChIdx()));
+    // 0 dB is a sine whose peak equals the range limit.
+    const double ref = range / std::sqrt(2.0);
+
+    const int n = spectrum->size();
+    QVector<QCPGraphData> points(n);
+    const double *s = spectrum->constData();
+    for (int i = 0; i < n; ++i)
+        points[i] = QCPGraphData(i * df, 20.0 * std::log10(s[i] / ref));
+    auto data = QSharedPointer<QCPGraphDataContainer>::create();
+    data->set(points, true);
+    block->results.insert(resultName(), QVariant::fromValue(data));
+}
+
+void SpectrumGraphPlugin::retranslate()
+{
+    plot()->xAxis->setLabel(tr("Frequency, Hz"));
+    plot()->yAxis->setLabel(tr("Spectrum, dB"));
+    plot()->requestRelpot();
+}
+
+void SpectrumGraphPlugin::procProtSetEnabled(bool enabled)
+{
+    plot()->setVisible(enabled);
+}
+
+void SpectrumGraphPlugin::procProtLoadSettings(QSettings &settings)
+{
+    PlotConfigDialog::Config defaults;
+    defaults.x = {true, 0.0, 100000.0};
+    defaults.y = {false, -140.0, 0.0};
+    plot()->loadConfig(settings, QStringLiteral("fftPlot"), &defaults);
+    plot()->setCfgDecimals(3, 2);
+    plot()->xAxis->grid()->setSubGridVisible(true);
+}
+
+void SpectrumGraphPlugin::procProtSaveSettings(QSettings &settings)
+{
+    plot()->saveConfig(settings);
+}
+
+} // namespace TavrixStudio
