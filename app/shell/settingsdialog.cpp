@@ -1,0 +1,63 @@
+#include "settingsdialog.h"
+
+#include "ui_settingsdialog.h"
+
+#include "adcblockreceiveplugin.h"
+#include "environment.h"
+#include "spectrumplugin.h"
+#include "units.h"
+
+namespace {
+
+TavrixStudio::AdcBlockReceivePlugin *blockPlugin()
+{
+    return qobject_cast<TavrixStudio::AdcBlockReceivePlugin *>(
+        TavrixStudio::Environment::instance()->plugin(QStringLiteral("AdcBlockReceivePlugin")));
+}
+
+TavrixStudio::SpectrumPlugin *spectrumPlugin()
+{
+    return qobject_cast<TavrixStudio::SpectrumPlugin *>(
+        TavrixStudio::Environment::instance()->plugin(QStringLiteral("SpectrumPlugin")));
+}
+
+} // namespace
+
+SettingsDialog::SettingsDialog(QWidget *parent) : QDialog(parent), m_ui(new Ui::SettingsDialog)
+{
+    m_ui->setupUi(this);
+    connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
+    connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
+    const QString suffix = QStringLiteral(" ") + Tavrix::Units::msec()->name();
+    m_ui->procBlockTime->setSuffix(suffix);
+    m_ui->procIntervaltime->setSuffix(suffix);
+
+    if (TavrixStudio::AdcBlockReceivePlugin *block = blockPlugin()) {
+        m_ui->procBlockTime->setValue(block->blockTime());
+        m_ui->procIntervaltime->setValue(block->blockInterval());
+    } else {
+        m_ui->procBlockTime->setEnabled(false);
+        m_ui->procIntervaltime->setEnabled(false);
+    }
+
+    if (TavrixStudio::SpectrumPlugin *spectrum = spectrumPlugin()) {
+        m_ui->enSpectralProcessing->setChecked(spectrum->procEnabled() && spectrum->procAviable());
+    } else {
+        m_ui->enSpectralProcessing->setChecked(false);
+        m_ui->enSpectralProcessing->setEnabled(false);
+    }
+}
+
+SettingsDialog::~SettingsDialog()
+{
+    delete m_ui;
+}
+
+void SettingsDialog::accept()
+{
+    if (TavrixStudio::AdcBlockReceivePlugin *block = blockPlugin())
+        block->setBlockTime(m_ui->procBlockTime->value(), m_ui->procIntervaltime->value());
+    if (TavrixStudio::SpectrumPlugin *spectrum = spectrumPlugin())
+        spectrum->procSetEnabled(m_ui->enSpectralProcessing->isChecked());
+    QDialog::accept();
+}
