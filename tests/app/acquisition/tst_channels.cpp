@@ -1,0 +1,93 @@
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "channelinfo.h"
+#include "environment.h"
+#include "fakeadcdevice.h"
+#include "indatachannelsconfig.h"
+#include "inreceivelauncher.h"
+
+using namespace TavrixStudio;
+
+class TestChannels : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void colorsRepeatEveryEight()
+    {
+        InDataChannelsConfig list;
+        QSharedPointer<Tavrix::Device> dev(new FakeAdc::Device("1", 1000, {0}));
+        QSignalSpy appended(&list, &InDataChannelsConfig::append);
+        const QVector<QColor> expected = {Qt::blue,     Qt::red,    Qt::green,     Qt::magenta, Qt::darkCyan,
+                                          Qt::yellow,   Qt::darkGreen, Qt::black,  Qt::blue};
+        for (int i = 0; i < expected.size(); ++i) {
+            auto ch = list.add(dev, 0, QStringLiteral("Channel 1"));
+            QCOMPARE(ch->num(), i);
+            QCOMPARE(ch->color(), expected[i]);
+            QVERIFY(ch->visible());
+            QCOMPARE(list.channels().at(i), ch);
+        }
+        QCOMPARE(appended.count(), expected.size());
+        QCOMPARE(list.channels().first()->uniqueName(), QStringLiteral("FakeAdc, 1 - Channel 1"));
+    }
+
+    void visibilityEmitsOnlyOnChange()
+    {
+        ChannelInfo ch(0, {}, 0, QStringLiteral("Channel 1"), Qt::blue);
+        QSignalSpy spy(&ch, &ChannelInfo::visibilityChanged);
+        ch.setVisible(true);
+        QCOMPARE(spy.count(), 0);
+        ch.setVisible(false);
+        ch.setVisible(false);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toBool(), false);
+    }
+
+    void clearAlwaysEmits()
+    {
+        InDataChannelsConfig list;
+        QSignalSpy spy(&list, &InDataChannelsConfig::cleared);
+        list.clear();
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void channelTravelsInVariant()
+    {
+        InDataChannelsConfig list;
+        auto ch = list.add({}, 0, QStringLiteral("x"));
+        const QVariant v = QVariant::fromValue(ch);
+        QVERIFY(v.canConvert<QObject *>());
+        QCOMPARE(v.value<QObject *>(), static_cast<QObject *>(ch.data()));
+        QVERIFY(QMetaType::type("QSharedPointer<ChannelInfo>") != QMetaType::UnknownType);
+        // The channel outlives the list that made it, as the last blocks rely on.
+        QWeakPointer<ChannelInfo> weak = ch;
+        list.clear();
+        QVERIFY(weak);
+    }
+
+    void launcherNumbersDevicesInOrder()
+    {
+        QSharedPointer<Tavrix::Device> a(new FakeAdc::Device("A", 1000, {2, 5}));
+        QSharedPointer<Tavrix::Device> none(new FakeAdc::Device("N", 1000, {}));
+        QSharedPointer<Tavrix::Device> b(new FakeAdc::Device("B", 1000, {0, 31}));
+        InReceiveLauncher *launcher = Environment::instance()->receiveLauncher();
+        launcher->prepareDevices({a, none, b});
+        const auto &chs = Environment::instance()->channelsConfig()->channels();
+        QCOMPARE(chs.size(), 4);
+        const QStringList names = {"Channel 3", "Channel 6", "Channel 1", "Channel 32"};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(chs[i]->num(), i);
+            QCOMPARE(chs[i]->devChIdx(), i % 2);
+            QCOMPARE(chs[i]->name(), names[i]);
+            QCOMPARE(chs[i]->device(), i < 2 ? a : b);
+        }
+        // The device without enabled channels gets no receiver.
+        QCOMPARE(launcher->receivers().size(), 2);
+        launcher->procClear();
+    }
+};
+
+QTEST_MAIN(TestChannels)
+#include "tst_channels.moc"

@@ -1,0 +1,326 @@
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <cmath>
+
+#include "blocktimegraphplugin.h"
+#include "channelsignalparampanel.h"
+#include "datablock.h"
+#include "environment.h"
+#include "fakeadcdevice.h"
+#include "indatachannelsconfig.h"
+#include "plot.h"
+#include "plotconfigdialog.h"
+#include "settingsdialog.h"
+#include "spectrumgraphplugin.h"
+#include "spectrumplugin.h"
+#include "testsettings.h"
+
+using namespace TavrixStudio;
+
+namespace {
+
+QSharedPointer<DataBlock> sineBlock(QSharedPointer<ChannelInfo> ch, int n, double chFreq, double amp, double f)
+{
+    QSharedPointer<DataBlock> b(new DataBlock);
+    b->channel = ch;
+    b->dt = 1.0 / chFreq;
+    b->values.resize(n);
+    for (int i = 0; i < n; ++i)
+        b->values[i] = amp * std::sin(2 * M_PI * f * i / chFreq);
+    return b;
+}
+
+// Answers the next modal dialog with the given action once it shows.
+template <typename T> void whenModal(std::function<void(T *)> act)
+{
+    QTimer::singleShot(0, [act] {
+        auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
+        QVERIFY(w);
+        act(w);
+    });
+}
+
+} // namespace
+
+class TestGraphs : public QObject
+{
+    Q_OBJECT
+private:
+    QWidget m_central;
+    QVBoxLayout *m_layout = new QVBoxLayout(&m_central);
+    QSharedPointer<FakeAdc::Device> m_dev{new FakeAdc::Device("G", 1e5, {0, 3, 9})};
+    SpectrumPlugin *m_spectrum = nullptr;
+    BlockTimeGraphPlugin *m_time = nullptr;
+    SpectrumGraphPlugin *m_spectrumGraph = nullptr;
+    QVector<QSharedPointer<ChannelInfo>> m_chs;
+
+    void showBlock(const QSharedPointer<DataBlock> &b)
+    {
+        for (DataBlockProcessPlugin *p : {static_cast<DataBlockProcessPlugin *>(m_time),
+                                          static_cast<DataBlockProcessPlugin *>(m_spectrum),
+                                          static_cast<DataBlockProcessPlugin *>(m_spectrumGraph)})
+            if (p->procEnabled() && p->procAviable())
+                p->blockProcess(b);
+        for (DataBlockProcessPlugin *p : {static_cast<DataBlockProcessPlugin *>(m_time),
+                                          static_cast<DataBlockProcessPlugin *>(m_spectrum),
+                                          static_cast<DataBlockProcessPlugin *>(m_spectrumGraph)})
+            if (p->procEnabled() && p->procAviable())
+                p->blockShowResult(b);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        TavrixTest::clearSettings();
+        Environment::instance()->init(nullptr, m_layout);
+        m_time = new BlockTimeGraphPlugin(this);
+        m_spectrum = new SpectrumPlugin(this);
+        m_spectrumGraph = new SpectrumGraphPlugin(this);
+        for (ProcessPlugin *p : {static_cast<ProcessPlugin *>(m_time), static_cast<ProcessPlugin *>(m_spectrum),
+                                 static_cast<ProcessPlugin *>(m_spectrumGraph)})
+            Environment::instance()->appendPlugin(p);
+        QSettings s;
+        Environment::instance()->loadSettings(s);
+        m_central.show();
+
+        InDataChannelsConfig *list = Environment::instance()->channelsConfig();
+        list->clear();
+        for (int i = 0; i < 3; ++i)
+            m_chs.append(list->add(m_dev, i, QStringLiteral("Channel %1").arg(i + 1)));
+        m_time->procClear();
+        m_spectrumGraph->procClear();
+        m_time->procStartPrepare();
+        m_spectrumGraph->procStartPrepare();
+    }
+
+    void curvesFollowChannels()
+    {
+        QCOMPARE(m_time->plot()->graphCount(), 3);
+        QCOMPARE(m_spectrumGraph->plot()->graphCount(), 3);
+        QCOMPARE(m_time->plot()->graph(1)->name(), QStringLiteral("FakeAdc, G - Channel 2"));
+        QCOMPARE(m_spectrumGraph->plot()->graph(2)->pen().color(), QColor(Qt::green));
+        QCOMPARE(m_layout->indexOf(m_time->plot()) + 1, m_layout->indexOf(m_spectrumGraph->plot()));
+    }
+
+    void defaultsAfterLoading()
+    {
+        const auto t = m_time->plot()->config();
+        QVERIFY(t.x.autoscale && t.y.autoscale);
+        QCOMPARE(t.x.max, 100.0);
+        QCOMPARE(t.y.min, -10.0);
+        const auto s = m_spectrumGraph->plot()->config();
+        QVERIFY(s.x.autoscale && !s.y.autoscale);
+        QCOMPARE(s.x.max, 100000.0);
+        QCOMPARE(m_spectrumGraph->plot()->yAxis->range(), QCPRange(-140, 0));
+        QVERIFY(m_time->plot()->xAxis->grid()->subGridVisible());
+    }
+
+    // Third enabled channel of a 100 kHz sequential ADC starts at 0.02 ms.
+    void timeCurveReplacedAndShifted()
+    {
+        auto b = sineBlock(m_chs[2], 50, 1e5 / 3, 1.0, 100.0);
+        showBlock(b);
+        QCPGraph *g = m_time->plot()->graph(2);
+        QCOMPARE(g->data()->size(), 50);
+        QVERIFY(qAbs(g->data()->constBegin()->key - 0.02) < 1e-12);
+        QVERIFY(qAbs(g->data()->at(1)->key - (0.02 + 0.03)) < 1e-12);
+        QVERIFY(!b->results.contains("timeGraphData"));
+        showBlock(sineBlock(m_chs[2], 20, 1e5 / 3, 1.0, 100.0));
+        QCOMPARE(g->data()->size(), 20);
+    }
+
+    // The curve takes the container the worker built: no copy.
+    void curveSharesWorkerData()
+    {
+        auto b = sineBlock(m_chs[0], 100, 1e5 / 3, 1.0, 100.0);
+        m_time->blockProcess(b);
+        const auto data = b->results.value("timeGraphData").value<QSharedPointer<QCPGraphDataContainer>>();
+        QVERIFY(data);
+        m_time->blockShowResult(b);
+        QCOMPARE(m_time->plot()->graph(0)->data().data(), data.data());
+        // A dropped block just lets go of its data.
+        auto dropped = sineBlock(m_chs[0], 100, 1e5 / 3, 1.0, 100.0);
+        m_time->blockProcess(dropped);
+        QWeakPointer<QCPGraphDataContainer> weak =
+            dropped->results.value("timeGraphData").value<QSharedPointer<QCPGraphDataContainer>>();
+        m_time->blockDropResult(dropped);
+        QVERIFY(!weak);
+    }
+
+    void spectrumLevels_data()
+    {
+        QTest::addColumn<double>("amp");
+        QTest::addColumn<double>("db");
+        QTest::newRow("full range") << 10.0 << 0.0;
+        QTest::newRow("1 V on 10 V") << 1.0 << -20.0;
+    }
+    void spectrumLevels()
+    {
+        QFETCH(double, amp);
+        QFETCH(double, db);
+        auto b = sineBlock(m_chs[0], 2500, 1e5, amp, 1000.0);
+        showBlock(b);
+        QCPGraph *g = m_spectrumGraph->plot()->graph(0);
+        QCOMPARE(g->data()->size(), 1251);
+        double best = -1e9, bestKey = 0;
+        for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
+            if (it->value > best) {
+                best = it->value;
+                bestKey = it->key;
+            }
+        QCOMPARE(bestKey, 1000.0);
+        QVERIFY2(qAbs(best - db) < 0.01, qPrintable(QString::number(best)));
+        QCOMPARE(m_spectrumGraph->plot()->yAxis->range(), QCPRange(-140, 0));
+    }
+
+    void blockWithoutSpectrumKeepsCurve()
+    {
+        const int before = m_spectrumGraph->plot()->graph(0)->data()->size();
+        auto b = sineBlock(m_chs[0], 2, 1e5, 1.0, 1000.0);
+        showBlock(b);
+        QCOMPARE(m_spectrumGraph->plot()->graph(0)->data()->size(), before);
+        QCOMPARE(m_time->plot()->graph(0)->data()->size(), 2);
+    }
+
+    void zeroBinIsMinusInfinity()
+    {
+        QSharedPointer<DataBlock> b(new DataBlock);
+        b->channel = m_chs[0];
+        b->results.insert("Spectrum", QVariant::fromValue(QSharedPointer<QVector<double>>::create(3, 0.0)));
+        b->results.insert("df", 1.0);
+        m_spectrumGraph->blockProcess(b);
+        const auto data = b->results.value("SpectrumGraphData").value<QSharedPointer<QCPGraphDataContainer>>();
+        QVERIFY(data && std::isinf(data->at(0)->value) && data->at(0)->value < 0);
+    }
+
+    // Unchecking a panel row hides the channel's curves; a hidden curve still gets data.
+    void panelCheckBoxHidesCurves()
+    {
+        QTableWidget *t = Environment::instance()->paramPanel()->table();
+        QTableWidgetItem *item = t->item(1, 1);
+        QVERIFY(item->flags() & Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        QVERIFY(!m_chs[1]->visible());
+        QVERIFY(!m_time->plot()->graph(1)->visible());
+        QVERIFY(!m_spectrumGraph->plot()->graph(1)->visible());
+        showBlock(sineBlock(m_chs[1], 33, 1e5 / 3, 1.0, 100.0));
+        QCOMPARE(m_time->plot()->graph(1)->data()->size(), 33);
+        m_chs[1]->setVisible(true);
+        QCOMPARE(item->checkState(), Qt::Checked);
+        QVERIFY(m_time->plot()->graph(1)->visible());
+    }
+
+    void redrawsCoalesce()
+    {
+        Plot *plot = m_time->plot();
+        QTest::qWait(60);
+        QSignalSpy spy(plot, &QCustomPlot::afterReplot);
+        for (int i = 0; i < 50; ++i)
+            plot->requestRelpot();
+        QTest::qWait(80);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void plotConfigLoad()
+    {
+        TavrixTest::clearSettings();
+        QSettings s;
+        s.setValue("g/x/min", "abc");
+        s.setValue("g/x/max", 7.5);
+        s.setValue("g/y/autoscale", false);
+        Plot plot;
+        PlotConfigDialog::Config defaults;
+        defaults.x = {true, -1.0, 1.0};
+        defaults.y = {true, -2.0, 2.0};
+        plot.loadConfig(s, "g", &defaults);
+        QCOMPARE(plot.config().x.min, -1.0);
+        QCOMPARE(plot.config().x.max, 7.5);
+        QVERIFY(plot.config().x.autoscale);
+        QVERIFY(!plot.config().y.autoscale);
+        QCOMPARE(plot.yAxis->range(), QCPRange(-2, 2));
+        plot.saveConfig(s);
+        QCOMPARE(s.value("g/x/min").toDouble(), -1.0);
+    }
+
+    void plotDialog_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("min above max") << true;
+    }
+    void plotDialog()
+    {
+        QFETCH(bool, accept);
+        Plot plot;
+        PlotConfigDialog::Config cfg;
+        cfg.x = {true, 0.0, 10.0};
+        cfg.y = {false, -1.0, 1.0};
+        plot.setConfig(cfg);
+        plot.setCfgDecimals(3, 2);
+        int decimals = 0;
+        whenModal<PlotConfigDialog>([&](PlotConfigDialog *d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Graphic settings"));
+            auto *yMin = d->findChild<QDoubleSpinBox *>("YMin");
+            decimals = yMin->decimals();
+            d->findChild<QCheckBox *>("XScaleAuto")->setChecked(false);
+            QTest::keyClick(yMin, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(yMin, "5");
+            auto *box = d->findChild<QDialogButtonBox *>("buttonBox");
+            QTest::mouseClick(box->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+                              Qt::LeftButton);
+        });
+        QTest::mouseDClick(&plot, Qt::LeftButton);
+        QCOMPARE(decimals, 2);
+        if (accept) {
+            QVERIFY(!plot.config().x.autoscale);
+            QCOMPARE(plot.config().y.min, 5.0);
+            // The chart orders the bounds itself.
+            QCOMPARE(plot.yAxis->range(), QCPRange(1.0, 5.0));
+        } else {
+            QVERIFY(plot.config().x.autoscale);
+            QCOMPARE(plot.config().y.min, -1.0);
+        }
+    }
+
+    // The settings dialog switches spectral processing: the graph and the seven
+    // columns follow at once.
+    void settingsDialogSpectralSwitch()
+    {
+        QTableWidget *t = Environment::instance()->paramPanel()->table();
+        whenModal<SettingsDialog>([](SettingsDialog *d) {
+            auto *box = d->findChild<QCheckBox *>("enSpectralProcessing");
+            QVERIFY(box->isChecked());
+            QTest::keyClick(box, Qt::Key_Space);
+            // No block receive plugin here: its fields are disabled.
+            QVERIFY(!d->findChild<QDoubleSpinBox *>("procBlockTime")->isEnabled());
+            d->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        });
+        SettingsDialog().exec();
+        QVERIFY(!m_spectrum->procEnabled());
+        QVERIFY(!m_spectrumGraph->procAviable());
+        QVERIFY(m_spectrumGraph->plot()->isHidden());
+        for (int c = 5; c < t->columnCount(); ++c)
+            QVERIFY(t->isColumnHidden(c));
+
+        whenModal<SettingsDialog>([](SettingsDialog *d) {
+            QTest::keyClick(d->findChild<QCheckBox *>("enSpectralProcessing"), Qt::Key_Space);
+            d->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        });
+        SettingsDialog().exec();
+        QVERIFY(m_spectrum->procEnabled());
+        QVERIFY(!m_spectrumGraph->plot()->isHidden());
+        QVERIFY(!t->isColumnHidden(5));
+    }
+};
+
+QTEST_MAIN(TestGraphs)
+#include "tst_graphs.moc"
