@@ -106,12 +106,10 @@ void kestoConfig::adcAdjustFreq(double *adcFreq, double *chFreq) const
 Error kestoConfig::protUpdateConfig()
 {
     const double ref = refFreq();
-    double din = ref;
-    double out = m_outFreqRequested;
-    if (Kesto_CalcDinFreq(ref, &din, 0) == 0)
-        m_dinFreq = din;
-    if (Kesto_CalcOutFreq(ref, &out, 0) == 0)
-        m_outFreq = out;
+    m_dinFreq = ref;
+    m_outFreq = m_outFreqRequested;
+    Kesto_CalcDinFreq(ref, &m_dinFreq, 0);
+    Kesto_CalcOutFreq(ref, &m_outFreq, 0);
     return protAdcUpdateConfig();
 }
 

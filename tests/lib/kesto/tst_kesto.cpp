@@ -16,9 +16,11 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 using namespace Tavrix;
 
@@ -127,6 +129,7 @@ private slots:
     void configureFailureNamesStep();
     void configureRefusesForeignConfig();
     void streamLockSharesStartStop();
+    void outputStartStopWhileReceiving();
     void adcGetDataDeliversWholeFrames();
     void adcReceiveErrorKeepsLeftover();
     void singleValueIo();
@@ -384,6 +387,48 @@ void TestKesto::streamLockSharesStartStop()
     QVERIFY(dev->adcStart().isSuccess());
     QVERIFY(cycle->privOutCycleGenStop().isSuccess());
     QVERIFY(dev->adcIsRunning());
+    QVERIFY(dev->adcStop().isSuccess());
+    QVERIFY(!dev->adcIsRunning());
+}
+
+void TestKesto::outputStartStopWhileReceiving()
+{
+    auto dev = openNuvik({0, 0, 0});
+    QVERIFY(dev);
+    auto *stream = qobject_cast<DevOutSyncIfaceStream *>(dev.get());
+    QVERIFY(dev->adcStart().isSuccess());
+
+    std::atomic<bool> stop{false};
+    Error readErr;
+    qint64 values = 0;
+    qint64 mismatches = 0;
+    std::thread reader([&] {
+        QVector<double> buf(301);
+        qint64 frame = -1;
+        while (!stop) {
+            unsigned got = 0;
+            readErr = dev->adcGetData(buf.data(), unsigned(buf.size()), 0, 100, &got);
+            if (!readErr.isSuccess())
+                return;
+            for (unsigned i = 0; i < got; ++i, ++values) {
+                if (frame < 0)
+                    frame = std::llround(buf[0] * 32767.0 / 10.0);
+                if (std::abs(buf[int(i)] - counterVolts(quint64(frame + values / 3), 10.0)) > 1e-9)
+                    ++mismatches;
+            }
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        QVERIFY(stream->privOutStreamStart().isSuccess());
+        QVERIFY(stream->privOutStreamStop(100).isSuccess());
+        // The ADC keeps the module running throughout.
+        QVERIFY(dev->adcIsRunning());
+    }
+    stop = true;
+    reader.join();
+    QVERIFY2(readErr.isSuccess(), qPrintable(readErr.msg()));
+    QVERIFY(values > 0);
+    QCOMPARE(mismatches, 0);
     QVERIFY(dev->adcStop().isSuccess());
     QVERIFY(!dev->adcIsRunning());
 }

@@ -8,6 +8,7 @@
 
 #include <kestoapi.h>
 
+#include <QFile>
 #include <QSettings>
 #include <QtTest>
 
@@ -77,9 +78,20 @@ void saveUnder(const kestoConfig &cfg, const QString &key)
     cfg.saveConfig(set, key);
 }
 
+// Loads through the file on disk: a copy under a new name is parsed afresh,
+// so values come back as the stored text, not as cached typed values.
 void loadFrom(kestoConfig &cfg, const QString &key)
 {
-    QSettings set;
+    static int copies = 0;
+    QString path;
+    {
+        QSettings set;
+        set.sync();
+        path = set.fileName();
+    }
+    const QString copy = TavrixTest::homeDir() + QStringLiteral("/copy-%1.conf").arg(++copies);
+    QVERIFY(QFile::copy(path, copy));
+    QSettings set(copy, QSettings::NativeFormat);
     set.beginGroup(QStringLiteral("Devices"));
     cfg.loadConfig(set, key);
 }
