@@ -400,7 +400,7 @@ void TestKesto::outputStartStopWhileReceiving()
 
     std::atomic<bool> stop{false};
     Error readErr;
-    qint64 values = 0;
+    std::atomic<qint64> values{0};
     qint64 mismatches = 0;
     std::thread reader([&] {
         QVector<double> buf(301);
@@ -418,7 +418,10 @@ void TestKesto::outputStartStopWhileReceiving()
             }
         }
     });
-    for (int i = 0; i < 300; ++i) {
+    // Toggle until the reader has seen a good share of data as well.
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 300 || (values < 30000 && timer.elapsed() < 10000); ++i) {
         QVERIFY(stream->privOutStreamStart().isSuccess());
         QVERIFY(stream->privOutStreamStop(100).isSuccess());
         // The ADC keeps the module running throughout.
@@ -427,7 +430,7 @@ void TestKesto::outputStartStopWhileReceiving()
     stop = true;
     reader.join();
     QVERIFY2(readErr.isSuccess(), qPrintable(readErr.msg()));
-    QVERIFY(values > 0);
+    QVERIFY(values >= 30000);
     QCOMPARE(mismatches, 0);
     QVERIFY(dev->adcStop().isSuccess());
     QVERIFY(!dev->adcIsRunning());
