@@ -228,6 +228,16 @@ void TestKesto::openReadsInfo()
     QCOMPARE(dev.devStr(), QString("Nuvik-P-EU-D"));
     QCOMPARE(dev.devAdc(), static_cast<DevAdc *>(&dev));
     QCOMPARE(dev.devOutSync(), static_cast<DevOutSync *>(&dev));
+    // Every interface part is reachable by its name through the meta-object system.
+    QCOMPARE(dev.qt_metacast("DevAdc"), static_cast<void *>(static_cast<DevAdc *>(&dev)));
+    QCOMPARE(dev.qt_metacast("DevOutSync"), static_cast<void *>(static_cast<DevOutSync *>(&dev)));
+    QCOMPARE(dev.qt_metacast("DevOutAsyncDac"), static_cast<void *>(static_cast<DevOutAsyncDac *>(&dev)));
+    QCOMPARE(dev.qt_metacast("DevOutAsyncDig"), static_cast<void *>(static_cast<DevOutAsyncDig *>(&dev)));
+    QCOMPARE(dev.qt_metacast("DevInAsyncDig"), static_cast<void *>(static_cast<DevInAsyncDig *>(&dev)));
+    QCOMPARE(dev.qt_metacast("DevOutSyncIfaceStream"),
+             static_cast<void *>(qobject_cast<DevOutSyncIfaceStream *>(&dev)));
+    QCOMPARE(dev.qt_metacast("DevOutSyncIfaceCycle"),
+             static_cast<void *>(qobject_cast<DevOutSyncIfaceCycle *>(&dev)));
     QVERIFY(qobject_cast<DevOutSyncIfaceStream *>(&dev));
     QVERIFY(qobject_cast<DevOutSyncIfaceCycle *>(&dev));
 
