@@ -1,7 +1,5 @@
 #pragma once
 
-#include "devadc.h"
-#include "devadcconfig.h"
 #include "error.h"
 #include "log.h"
 
@@ -20,8 +18,7 @@ namespace Tavrix {
 //   void framesArrived();   // whole frames were delivered
 // Threads: reset() runs before the stream starts; getFrames() runs only in the
 // acquisition thread afterwards. No lock is taken.
-template <class Dev, class Word>
-class DeviceFrameReceiver
+template <class Dev, class Word> class DeviceFrameReceiver
 {
 public:
     explicit DeviceFrameReceiver(Dev *device) : m_device(device) {}
@@ -49,8 +46,8 @@ public:
         unsigned got = 0;
         Error err = Error::Success();
         if (maxWords > m_leftover)
-            err = m_device->rawWordsReceive(m_buffer.data() + m_leftover, unsigned(maxWords - m_leftover), tout,
-                                            &got);
+            err = m_device->rawWordsReceive(m_buffer.data() + m_leftover, unsigned(maxWords - m_leftover),
+                                            tout, &got);
         if (!err.isSuccess()) {
             Log::instance()->error(QCoreApplication::translate("Tavrix::Device", "Data receive error"), err,
                                    m_device);

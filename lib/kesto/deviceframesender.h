@@ -17,8 +17,7 @@ namespace Tavrix {
 //   Error rawWordsSend(const Word *words, unsigned count, unsigned tout, unsigned *sent);
 // Threads: used by one thread at a time (the output stream thread, or the GUI
 // thread for cyclic loading); no lock is taken.
-template <class Dev, class Word>
-class DeviceFrameSender
+template <class Dev, class Word> class DeviceFrameSender
 {
 public:
     explicit DeviceFrameSender(Dev *device) : m_device(device) {}
@@ -53,7 +52,8 @@ public:
             if (err.isSuccess()) {
                 const int moved = std::min(int(done), m_pending);
                 if (moved > 0 && moved < m_pending)
-                    std::memmove(m_buffer.data(), m_buffer.constData() + moved, sizeof(Word) * (m_pending - moved));
+                    std::memmove(m_buffer.data(), m_buffer.constData() + moved,
+                                 sizeof(Word) * (m_pending - moved));
                 m_pending -= moved;
             }
         }
@@ -64,7 +64,8 @@ public:
                 keepUnsent(words, count, std::min(int(done), count));
         }
         if (!err.isSuccess())
-            Log::instance()->error(QCoreApplication::translate("Tavrix::Device", "Data send error"), err, m_device);
+            Log::instance()->error(QCoreApplication::translate("Tavrix::Device", "Data send error"), err,
+                                   m_device);
         return err;
     }
 

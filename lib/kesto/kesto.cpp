@@ -40,7 +40,8 @@ Error kesto::error(int code, const QString &prefix)
     if (code == 0)
         return Error::Success();
     const QString text = QString::fromUtf8(Kesto_GetErrorString(code));
-    return Error(code, prefix.isEmpty() ? text : prefix + QStringLiteral(": ") + text, Error::ErrorTypeModuleApi);
+    return Error(code, prefix.isEmpty() ? text : prefix + QStringLiteral(": ") + text,
+                 Error::ErrorTypeModuleApi);
 }
 
 int kesto::iface() const
@@ -145,7 +146,8 @@ Error kesto::protConfigure(const DeviceConfig *cfg)
     if (err.isSuccess())
         err = error(Kesto_SetSyncMode(m_handle, unsigned(kc->syncFreqMode())), tr("Setup sync mode"));
     if (err.isSuccess())
-        err = error(Kesto_SetSyncStartMode(m_handle, unsigned(kc->syncStartMode())), tr("Setup sync start mode"));
+        err = error(Kesto_SetSyncStartMode(m_handle, unsigned(kc->syncStartMode())),
+                    tr("Setup sync start mode"));
     if (err.isSuccess())
         err = error(Kesto_SetRefFreq(m_handle, kc->refFreqInternal()), tr("Setup reference frequency"));
     if (err.isSuccess())
@@ -327,8 +329,8 @@ Error kesto::privOutSyncSendData(const double *dacData, unsigned dacSize, const 
             dac1[int(i)] = dacData[2 * i];
             dac2[int(i)] = dacData[2 * i + 1];
         }
-        res = Kesto_PrepareData(m_handle, dac1.constData(), dac2.constData(), digData, points, ProcVoltsCalibr,
-                                words.data());
+        res = Kesto_PrepareData(m_handle, dac1.constData(), dac2.constData(), digData, points,
+                                ProcVoltsCalibr, words.data());
     } else {
         const unsigned points = dacSize > 0 ? dacSize : digSize;
         res = Kesto_PrepareData(m_handle, dacData, dacData, digData, points, ProcVoltsCalibr, words.data());

@@ -74,7 +74,8 @@ public:
     bool adcIsRunning() const override;
     Error adcEnable() override;
     Error adcDisable() override;
-    Error adcGetData(double *data, unsigned size, unsigned flags, unsigned tout, unsigned *recvdSize) override;
+    Error adcGetData(double *data, unsigned size, unsigned flags, unsigned tout,
+                     unsigned *recvdSize) override;
 
 protected:
     // Builds the info of the opened module from its information record.
@@ -92,8 +93,8 @@ protected:
     Error protOutAsyncDig(unsigned value, unsigned mask) override;
 
     // Output hooks
-    Error privOutSyncSendData(const double *dacData, unsigned dacSize, const unsigned *digData, unsigned digSize,
-                              unsigned flags, unsigned tout) override;
+    Error privOutSyncSendData(const double *dacData, unsigned dacSize, const unsigned *digData,
+                              unsigned digSize, unsigned flags, unsigned tout) override;
     Error privOutSyncFlushData(unsigned tout) override;
     bool privOutSyncUnderflowOccured() const override;
     Error privOutStreamInit() override;

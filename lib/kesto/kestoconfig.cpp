@@ -15,11 +15,6 @@ namespace Tavrix {
 namespace {
 constexpr int ChCnt = 32;
 
-QString trKesto(const char *text)
-{
-    return QCoreApplication::translate("Tavrix::kesto", text);
-}
-
 // A missing key reads as def; values of the wrong kind fail.
 bool readInt(const QSettings &set, const QString &key, int def, int *value)
 {
@@ -151,7 +146,8 @@ Error kestoConfig::protLoadConfig(QSettings &set)
         if (readInt(set, QStringLiteral("Avg"), 1, &avg) && avg >= 0 && avg <= ChAvgMax)
             m_chAvg[ch] = avg;
         else
-            reportLoadWarning(trKesto("Invalid channel %1 average value").arg(ch + 1));
+            reportLoadWarning(
+                QCoreApplication::translate("Tavrix::kesto", "Invalid channel %1 average value").arg(ch + 1));
     }
     set.endArray();
     set.endGroup();
@@ -160,27 +156,29 @@ Error kestoConfig::protLoadConfig(QSettings &set)
     if (readInt(set, QStringLiteral("SyncFreqMode"), 0, &mode) && mode >= 0 && mode <= 7)
         m_syncFreqMode = mode;
     else
-        reportLoadWarning(trKesto("Invalid sync frequency mode"));
+        reportLoadWarning(QCoreApplication::translate("Tavrix::kesto", "Invalid sync frequency mode"));
 
     if (readInt(set, QStringLiteral("SyncStartMode"), 0, &mode) && mode >= 0 && mode <= 7)
         m_syncStartMode = mode;
     else
-        reportLoadWarning(trKesto("Invalid sync start mode"));
+        reportLoadWarning(QCoreApplication::translate("Tavrix::kesto", "Invalid sync start mode"));
 
     double freq = 0;
-    if (readDouble(set, QStringLiteral("RefFreq"), RefFreqHigh, &freq)
-        && (freq == RefFreqLow || freq == RefFreqHigh))
+    if (readDouble(set, QStringLiteral("RefFreq"), RefFreqHigh, &freq) &&
+        (freq == RefFreqLow || freq == RefFreqHigh))
         m_refFreqInternal = unsigned(freq);
     else
-        reportLoadWarning(trKesto("Invalid internal reference frequency value"));
+        reportLoadWarning(
+            QCoreApplication::translate("Tavrix::kesto", "Invalid internal reference frequency value"));
 
     // A negative reference cannot clock anything; it is refused like an
     // out-of-range one.
-    if (readDouble(set, QStringLiteral("ExtRefFreq"), ExtRefFreqMax, &freq) && freq >= 0
-        && freq < ExtRefFreqMax)
+    if (readDouble(set, QStringLiteral("ExtRefFreq"), ExtRefFreqMax, &freq) && freq >= 0 &&
+        freq < ExtRefFreqMax)
         m_refFreqExternal = freq;
     else
-        reportLoadWarning(trKesto("Invalid external reference frequency value"));
+        reportLoadWarning(
+            QCoreApplication::translate("Tavrix::kesto", "Invalid external reference frequency value"));
 
     m_pullups = unsigned(SettingsValue::intOr(set.value(QStringLiteral("Pullups")), 0));
 
@@ -188,7 +186,7 @@ Error kestoConfig::protLoadConfig(QSettings &set)
     if (readDouble(set, QStringLiteral("OutFreq"), outMax, &freq) && freq > 0 && freq <= outMax)
         m_outFreqRequested = freq;
     else
-        reportLoadWarning(trKesto("Invalid output frequency value"));
+        reportLoadWarning(QCoreApplication::translate("Tavrix::kesto", "Invalid output frequency value"));
 
     m_blackfinEnabled = SettingsValue::boolOr(set.value(QStringLiteral("BlackfinEnable")), false);
     m_blackfinFirmFile = set.value(QStringLiteral("BlackfinFirmFile"), QString()).toString();

@@ -1,6 +1,6 @@
+#include "device.h"
 #include "deviceframereceiver.h"
 #include "deviceframesender.h"
-#include "device.h"
 #include "log.h"
 #include "nuvikinfo.h"
 #include "nuviktypeinfo.h"
@@ -106,7 +106,8 @@ private:
 void TestDeviceFrame::init()
 {
     m_log.clear();
-    m_conn = connect(Log::instance(), &Log::message, this, [this](QSharedPointer<LogMessage> m) { m_log << m; });
+    m_conn =
+        connect(Log::instance(), &Log::message, this, [this](QSharedPointer<LogMessage> m) { m_log << m; });
 }
 
 void TestDeviceFrame::cleanup()

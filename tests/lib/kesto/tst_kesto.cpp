@@ -1,8 +1,8 @@
-#include "kesto.h"
-#include "kestoconfig.h"
 #include "dacsignalconst.h"
 #include "devicetypeinfo.h"
 #include "digsignalpulse.h"
+#include "kesto.h"
+#include "kestoconfig.h"
 #include "kestoinfo.h"
 #include "log.h"
 #include "nuvik.h"
@@ -58,7 +58,8 @@ KestoDevRecord findRecord(bool pevor, const char *serial)
     KestoDevRecord recs[8];
     std::memset(recs, 0, sizeof(recs));
     unsigned found = 0;
-    const int n = pevor ? Pevor_GetDevRecordsList(recs, 8, 0, &found) : Nuvik_UsbGetDevRecordsList(recs, 8, 0, &found);
+    const int n =
+        pevor ? Pevor_GetDevRecordsList(recs, 8, 0, &found) : Nuvik_UsbGetDevRecordsList(recs, 8, 0, &found);
     KestoDevRecord rec;
     std::memset(&rec, 0, sizeof(rec));
     for (int i = 0; i < n; ++i) {
@@ -318,17 +319,28 @@ void TestKesto::configureFailureNamesStep_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("prefix");
 
-    QTest::newRow("mode") << "Kesto_SetMode" << "Setup FPGA mode";
-    QTest::newRow("second channel") << "Kesto_SetLChannel after=1" << "Setup channel 8 parameters";
-    QTest::newRow("first channel") << "Kesto_SetLChannel" << "Setup channel 4 parameters";
-    QTest::newRow("sync") << "Kesto_SetSyncMode" << "Setup sync mode";
-    QTest::newRow("start") << "Kesto_SetSyncStartMode" << "Setup sync start mode";
-    QTest::newRow("ref") << "Kesto_SetRefFreq" << "Setup reference frequency";
-    QTest::newRow("ext ref") << "Kesto_SetExtRefFreqValue" << "Setup external reference frequency value";
-    QTest::newRow("adc freq") << "Kesto_SetAdcFreq" << "Setup adc frequency";
-    QTest::newRow("pullups") << "Kesto_SetDigInPullup" << "Setup pullup resistors";
-    QTest::newRow("out freq") << "Kesto_SetOutFreq" << "Setup output frequency";
-    QTest::newRow("apply") << "Kesto_Configure" << "";
+    QTest::newRow("mode") << "Kesto_SetMode"
+                          << "Setup FPGA mode";
+    QTest::newRow("second channel") << "Kesto_SetLChannel after=1"
+                                    << "Setup channel 8 parameters";
+    QTest::newRow("first channel") << "Kesto_SetLChannel"
+                                   << "Setup channel 4 parameters";
+    QTest::newRow("sync") << "Kesto_SetSyncMode"
+                          << "Setup sync mode";
+    QTest::newRow("start") << "Kesto_SetSyncStartMode"
+                           << "Setup sync start mode";
+    QTest::newRow("ref") << "Kesto_SetRefFreq"
+                         << "Setup reference frequency";
+    QTest::newRow("ext ref") << "Kesto_SetExtRefFreqValue"
+                             << "Setup external reference frequency value";
+    QTest::newRow("adc freq") << "Kesto_SetAdcFreq"
+                              << "Setup adc frequency";
+    QTest::newRow("pullups") << "Kesto_SetDigInPullup"
+                             << "Setup pullup resistors";
+    QTest::newRow("out freq") << "Kesto_SetOutFreq"
+                              << "Setup output frequency";
+    QTest::newRow("apply") << "Kesto_Configure"
+                           << "";
 }
 
 void TestKesto::configureFailureNamesStep()

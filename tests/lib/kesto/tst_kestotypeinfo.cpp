@@ -37,28 +37,28 @@ void TestKestoTypeInfo::predefinedVariants_data()
     QTest::addColumn<QString>("modName");
     QTest::addColumn<int>("index");
 
-    QTest::newRow("PGD") << static_cast<const kestoTypeInfo *>(PevorTypeInfo::typeInfoPGD()) << "Pevor" << 0x407u
-                         << "Pevor-P-G-D" << 0;
-    QTest::newRow("PG") << static_cast<const kestoTypeInfo *>(PevorTypeInfo::typeInfoPG()) << "Pevor" << 0x406u
-                        << "Pevor-P-G" << 1;
-    QTest::newRow("XGD") << static_cast<const kestoTypeInfo *>(PevorTypeInfo::typeInfoXGD()) << "Pevor" << 0x403u
-                         << "Pevor-X-G-D" << 2;
-    QTest::newRow("XG") << static_cast<const kestoTypeInfo *>(PevorTypeInfo::typeInfoXG()) << "Pevor" << 0x402u
-                        << "Pevor-X-G" << 3;
-    QTest::newRow("XXD") << static_cast<const kestoTypeInfo *>(PevorTypeInfo::typeInfoXXD()) << "Pevor" << 0x401u
-                         << "Pevor-X-X-D" << 4;
-    QTest::newRow("XX") << static_cast<const kestoTypeInfo *>(PevorTypeInfo::typeInfoXX()) << "Pevor" << 0x400u
-                        << "Pevor-X-X" << 5;
+    QTest::newRow("PGD") << static_cast<const kestoTypeInfo *>(PevorTypeInfo::typeInfoPGD()) << "Pevor"
+                         << 0x407u << "Pevor-P-G-D" << 0;
+    QTest::newRow("PG") << static_cast<const kestoTypeInfo *>(PevorTypeInfo::typeInfoPG()) << "Pevor"
+                        << 0x406u << "Pevor-P-G" << 1;
+    QTest::newRow("XGD") << static_cast<const kestoTypeInfo *>(PevorTypeInfo::typeInfoXGD()) << "Pevor"
+                         << 0x403u << "Pevor-X-G-D" << 2;
+    QTest::newRow("XG") << static_cast<const kestoTypeInfo *>(PevorTypeInfo::typeInfoXG()) << "Pevor"
+                        << 0x402u << "Pevor-X-G" << 3;
+    QTest::newRow("XXD") << static_cast<const kestoTypeInfo *>(PevorTypeInfo::typeInfoXXD()) << "Pevor"
+                         << 0x401u << "Pevor-X-X-D" << 4;
+    QTest::newRow("XX") << static_cast<const kestoTypeInfo *>(PevorTypeInfo::typeInfoXX()) << "Pevor"
+                        << 0x400u << "Pevor-X-X" << 5;
     QTest::newRow("PEUD") << static_cast<const kestoTypeInfo *>(NuvikTypeInfo::typeInfoPEUD()) << "Nuvik"
                           << 0x307u << "Nuvik-P-EU-D" << 0;
     QTest::newRow("PEUDI") << static_cast<const kestoTypeInfo *>(NuvikTypeInfo::typeInfoPEUDI()) << "Nuvik"
                            << 0x8307u << "Nuvik-P-EU-D-I" << 1;
-    QTest::newRow("XUD") << static_cast<const kestoTypeInfo *>(NuvikTypeInfo::typeInfoXUD()) << "Nuvik" << 0x103u
-                         << "Nuvik-X-U-D" << 2;
+    QTest::newRow("XUD") << static_cast<const kestoTypeInfo *>(NuvikTypeInfo::typeInfoXUD()) << "Nuvik"
+                         << 0x103u << "Nuvik-X-U-D" << 2;
     QTest::newRow("XEUX") << static_cast<const kestoTypeInfo *>(NuvikTypeInfo::typeInfoXEUX()) << "Nuvik"
                           << 0x302u << "Nuvik-X-EU-X" << 3;
-    QTest::newRow("XUX") << static_cast<const kestoTypeInfo *>(NuvikTypeInfo::typeInfoXUX()) << "Nuvik" << 0x102u
-                         << "Nuvik-X-U-X" << 4;
+    QTest::newRow("XUX") << static_cast<const kestoTypeInfo *>(NuvikTypeInfo::typeInfoXUX()) << "Nuvik"
+                         << 0x102u << "Nuvik-X-U-X" << 4;
 }
 
 void TestKestoTypeInfo::predefinedVariants()
