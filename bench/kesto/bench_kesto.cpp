@@ -25,7 +25,8 @@ double processCpuSeconds()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 double threadCpuSeconds()
@@ -129,7 +130,8 @@ int main(int argc, char **argv)
     std::printf("real time, 2 MS/s over %u channels, %.1f s: %.2f MS/s received\n", channels, rt.wall,
                 rt.words / rt.wall / 1e6);
     std::printf("  process CPU %.2f %% of one core (goal < 10 %%): simulation %.2f %%, conversion %.2f %%\n",
-                100.0 * rt.processCpu / rt.wall, 100.0 * rt.recvCpu / rt.wall, 100.0 * rt.convertCpu / rt.wall);
+                100.0 * rt.processCpu / rt.wall, 100.0 * rt.recvCpu / rt.wall,
+                100.0 * rt.convertCpu / rt.wall);
 
     KestoSim_SetSpeed(0);
     const unsigned long long total = 400000000ull;

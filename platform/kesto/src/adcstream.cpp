@@ -155,8 +155,8 @@ void AdcStream::generate(std::uint32_t *dst, unsigned n, DacProbe *probe)
     m_readPos = end;
 }
 
-int convertAdcWords(const LChannel *lch, unsigned lchCount, const std::uint32_t *words, unsigned count, double *out,
-                    unsigned flags)
+int convertAdcWords(const LChannel *lch, unsigned lchCount, const std::uint32_t *words, unsigned count,
+                    double *out, unsigned flags)
 {
     if (lchCount == 0)
         return KESTO_ERR_NO_CHANNELS;

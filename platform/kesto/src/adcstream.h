@@ -46,14 +46,14 @@ private:
         unsigned phys = 0;
         unsigned range = 0;
         unsigned avg = 1;
-        std::uint32_t tag = 0;   // channel and range bits of the word
-        double scale = 0.0;      // volts to summed codes
+        std::uint32_t tag = 0; // channel and range bits of the word
+        double scale = 0.0;    // volts to summed codes
         std::int32_t lo = 0, hi = 0;
         bool counter = false;
         bool zero = false;
         bool diff = false;
         SignalSource pos, neg;
-        double noise = 0.0;      // rms volts after averaging
+        double noise = 0.0; // rms volts after averaging
         NoiseRng rng;
     };
     void anchor(std::uint64_t frame);
@@ -75,7 +75,7 @@ private:
 // Full-scale voltage of a range (0 for an invalid range).
 double adcRangeVolts(unsigned range);
 // Converts count words (whole frames of lchCount words) to volts or codes.
-int convertAdcWords(const LChannel *lch, unsigned lchCount, const std::uint32_t *words, unsigned count, double *out,
-                    unsigned flags);
+int convertAdcWords(const LChannel *lch, unsigned lchCount, const std::uint32_t *words, unsigned count,
+                    double *out, unsigned flags);
 
 } // namespace kestosim

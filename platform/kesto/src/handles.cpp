@@ -38,7 +38,8 @@ std::shared_ptr<HandleState> takeHandle(KestoHandle hnd)
     return handles().take(reinterpret_cast<std::uintptr_t>(hnd));
 }
 
-int enterModuleCall(KestoHandle hnd, const char *call, std::shared_ptr<Module> *module, Connection *connection)
+int enterModuleCall(KestoHandle hnd, const char *call, std::shared_ptr<Module> *module,
+                    Connection *connection)
 {
     World &world = World::instance();
     world.tick();

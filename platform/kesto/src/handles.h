@@ -22,10 +22,10 @@ std::shared_ptr<HandleState> findHandle(KestoHandle hnd);
 std::shared_ptr<HandleState> takeHandle(KestoHandle hnd);
 
 // Resolves hnd to its opened module for the named call; 0 or an error code.
-int enterModuleCall(KestoHandle hnd, const char *call, std::shared_ptr<Module> *module, Connection *connection);
+int enterModuleCall(KestoHandle hnd, const char *call, std::shared_ptr<Module> *module,
+                    Connection *connection);
 
-template <class F>
-int withModule(KestoHandle hnd, const char *call, F f)
+template <class F> int withModule(KestoHandle hnd, const char *call, F f)
 {
     std::shared_ptr<Module> module;
     Connection connection;

@@ -114,7 +114,8 @@ int Kesto_BfLoadFirmware(KestoHandle hnd, const char *filename)
                       [&](Module &m, const Connection &) { return m.bfLoadFirmware(filename); });
 }
 
-int Kesto_SetLChannel(KestoHandle hnd, unsigned lch, unsigned phyCh, unsigned mode, unsigned range, unsigned avg)
+int Kesto_SetLChannel(KestoHandle hnd, unsigned lch, unsigned phyCh, unsigned mode, unsigned range,
+                      unsigned avg)
 {
     return withModule(hnd, "Kesto_SetLChannel", [&](Module &m, const Connection &) {
         return m.setLChannel(lch, phyCh, mode, range, avg);
@@ -141,7 +142,8 @@ int Kesto_SetSyncStartMode(KestoHandle hnd, unsigned mode)
 
 int Kesto_SetRefFreq(KestoHandle hnd, unsigned freq)
 {
-    return withModule(hnd, "Kesto_SetRefFreq", [&](Module &m, const Connection &) { return m.setRefFreq(freq); });
+    return withModule(hnd, "Kesto_SetRefFreq",
+                      [&](Module &m, const Connection &) { return m.setRefFreq(freq); });
 }
 
 int Kesto_SetExtRefFreqValue(KestoHandle hnd, double freq)
@@ -164,12 +166,14 @@ int Kesto_SetDigInPullup(KestoHandle hnd, unsigned pullups)
 
 int Kesto_SetOutFreq(KestoHandle hnd, double *freq)
 {
-    return withModule(hnd, "Kesto_SetOutFreq", [&](Module &m, const Connection &) { return m.setOutFreq(freq); });
+    return withModule(hnd, "Kesto_SetOutFreq",
+                      [&](Module &m, const Connection &) { return m.setOutFreq(freq); });
 }
 
 int Kesto_Configure(KestoHandle hnd, unsigned flags)
 {
-    return withModule(hnd, "Kesto_Configure", [&](Module &m, const Connection &) { return m.configure(flags); });
+    return withModule(hnd, "Kesto_Configure",
+                      [&](Module &m, const Connection &) { return m.configure(flags); });
 }
 
 int Kesto_StreamsEnable(KestoHandle hnd, unsigned mask)
@@ -192,13 +196,15 @@ int Kesto_GetEnabledStreams(KestoHandle hnd, unsigned *mask)
 
 int Kesto_StreamsStart(KestoHandle hnd)
 {
-    return withModule(hnd, "Kesto_StreamsStart",
-                      [&](Module &m, const Connection &) { return m.streamsStart(World::instance().speed()); });
+    return withModule(hnd, "Kesto_StreamsStart", [&](Module &m, const Connection &) {
+        return m.streamsStart(World::instance().speed());
+    });
 }
 
 int Kesto_StreamsStop(KestoHandle hnd)
 {
-    return withModule(hnd, "Kesto_StreamsStop", [&](Module &m, const Connection &) { return m.streamsStop(); });
+    return withModule(hnd, "Kesto_StreamsStop",
+                      [&](Module &m, const Connection &) { return m.streamsStop(); });
 }
 
 int Kesto_IsRunning(KestoHandle hnd)
@@ -233,8 +239,8 @@ int Kesto_ProcessAdcData(KestoHandle hnd, const uint32_t *words, double *data, u
                       [&](Module &m, const Connection &) { return m.processAdc(words, data, size, flags); });
 }
 
-int Kesto_PrepareData(KestoHandle hnd, const double *dac1, const double *dac2, const uint32_t *dig, unsigned points,
-                      unsigned flags, uint32_t *words)
+int Kesto_PrepareData(KestoHandle hnd, const double *dac1, const double *dac2, const uint32_t *dig,
+                      unsigned points, unsigned flags, uint32_t *words)
 {
     return withModule(hnd, "Kesto_PrepareData", [&](Module &m, const Connection &) {
         return m.prepare(dac1, dac2, dig, points, flags, words);
@@ -255,7 +261,8 @@ int Kesto_OutCycleSetup(KestoHandle hnd, unsigned flags)
 
 int Kesto_OutCycleStop(KestoHandle hnd, unsigned tout)
 {
-    return withModule(hnd, "Kesto_OutCycleStop", [&](Module &m, const Connection &) { return m.cycleStop(tout); });
+    return withModule(hnd, "Kesto_OutCycleStop",
+                      [&](Module &m, const Connection &) { return m.cycleStop(tout); });
 }
 
 int Kesto_OutGetStatusFlags(KestoHandle hnd, unsigned *status)
@@ -266,7 +273,8 @@ int Kesto_OutGetStatusFlags(KestoHandle hnd, unsigned *status)
 
 int Kesto_AsyncInDig(KestoHandle hnd, unsigned *value)
 {
-    return withModule(hnd, "Kesto_AsyncInDig", [&](Module &m, const Connection &) { return m.asyncInDig(value); });
+    return withModule(hnd, "Kesto_AsyncInDig",
+                      [&](Module &m, const Connection &) { return m.asyncInDig(value); });
 }
 
 int Kesto_AsyncOutDac(KestoHandle hnd, int ch, double value, unsigned flags)

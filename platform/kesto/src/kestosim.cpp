@@ -19,8 +19,7 @@ int fail(int code, const std::string &text)
 }
 
 // Runs f on the named module; an unknown serial is an error.
-template <class F>
-int withSerial(const char *serial, F f)
+template <class F> int withSerial(const char *serial, F f)
 {
     if (!serial)
         return fail(KESTO_ERR_INVALID_PARAMETER, "no serial given");
@@ -100,7 +99,8 @@ int KestoSim_AddFault(const char *spec)
 
 int KestoSim_RemoveFault(int id)
 {
-    return World::instance().removeFault(id) ? KESTO_ERR_OK : fail(KESTO_ERR_INVALID_PARAMETER, "no such fault");
+    return World::instance().removeFault(id) ? KESTO_ERR_OK
+                                             : fail(KESTO_ERR_INVALID_PARAMETER, "no such fault");
 }
 
 int KestoSim_ClearFaults(void)

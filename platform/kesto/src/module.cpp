@@ -72,9 +72,8 @@ void Module::enterBootloader()
 {
     std::lock_guard<std::mutex> lk(m_mutex);
     m_bootloader = true;
-    m_bootUntil = SimClock::WallClock::now() +
-                  std::chrono::duration_cast<SimClock::WallClock::duration>(
-                      std::chrono::duration<double>(m_spec.bootloaderSec));
+    m_bootUntil = SimClock::WallClock::now() + std::chrono::duration_cast<SimClock::WallClock::duration>(
+                                                   std::chrono::duration<double>(m_spec.bootloaderSec));
     stopLocked();
     m_cv.notify_all();
 }

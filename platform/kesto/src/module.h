@@ -92,8 +92,8 @@ public:
     int recv(std::uint32_t *words, unsigned size, unsigned tout, const Connection &c);
     int send(const std::uint32_t *words, unsigned size, unsigned tout, const Connection &c);
     int processAdc(const std::uint32_t *words, double *data, unsigned *size, unsigned flags) const;
-    int prepare(const double *dac1, const double *dac2, const std::uint32_t *dig, unsigned points, unsigned flags,
-                std::uint32_t *words) const;
+    int prepare(const double *dac1, const double *dac2, const std::uint32_t *dig, unsigned points,
+                unsigned flags, std::uint32_t *words) const;
     void forceOverflow();
     void forceUnderflow();
 

@@ -114,7 +114,8 @@ int Module::setAdcFreq(double *adcFreq, double *chFreq)
     std::lock_guard<std::mutex> lk(m_mutex);
     const double ref = m_staged.ref();
     if (!validRef(ref))
-        return m_staged.syncMode == KESTO_SYNC_INTERNAL ? KESTO_ERR_INVALID_REF_FREQ : KESTO_ERR_INVALID_EXT_REF_FREQ;
+        return m_staged.syncMode == KESTO_SYNC_INTERNAL ? KESTO_ERR_INVALID_REF_FREQ
+                                                        : KESTO_ERR_INVALID_EXT_REF_FREQ;
     const unsigned avgMax = m_staged.maxAvg();
     if (!(*adcFreq <= ref / avgMax * (1.0 + 1e-9)))
         return KESTO_ERR_INVALID_ADC_FREQ;
@@ -160,7 +161,8 @@ int Module::setOutFreq(double *freq)
     std::lock_guard<std::mutex> lk(m_mutex);
     const double ref = m_staged.ref();
     if (!validRef(ref))
-        return m_staged.syncMode == KESTO_SYNC_INTERNAL ? KESTO_ERR_INVALID_REF_FREQ : KESTO_ERR_INVALID_EXT_REF_FREQ;
+        return m_staged.syncMode == KESTO_SYNC_INTERNAL ? KESTO_ERR_INVALID_REF_FREQ
+                                                        : KESTO_ERR_INVALID_EXT_REF_FREQ;
     if (!m_spec.featureOutFreq) {
         // Without the feature the output runs at half the reference only.
         const double fixed = ref / KESTO_OUT_DIV_MIN;

@@ -26,9 +26,9 @@ struct ModuleConfig
     unsigned syncStartMode = KESTO_SYNC_INTERNAL;
     unsigned refFreq = KESTO_REF_FREQ_2000KHZ;
     double extRefFreq = 0.0;
-    AdcTiming timing;          // ADC divider and frame length in reference ticks
+    AdcTiming timing; // ADC divider and frame length in reference ticks
     unsigned pullups = 0;
-    unsigned outDiv = 2;       // output rate = reference / outDiv
+    unsigned outDiv = 2; // output rate = reference / outDiv
 
     // Reference the dividers count: the external clock when sync frequency mode is not internal.
     double ref() const { return syncMode == KESTO_SYNC_INTERNAL ? double(refFreq) : extRefFreq; }

@@ -113,7 +113,8 @@ int Module::send(const std::uint32_t *words, unsigned size, unsigned tout, const
         }
         if (Clock::now() >= deadline)
             break;
-        m_cv.wait_until(lk, draining ? std::min(m_clock.wallAt(m_out.timeWhenFree(want)), deadline) : deadline);
+        m_cv.wait_until(lk,
+                        draining ? std::min(m_clock.wallAt(m_out.timeWhenFree(want)), deadline) : deadline);
         err = accessLocked(c);
         if (err != KESTO_ERR_OK)
             return sent > 0 ? int(sent) : err;

@@ -49,7 +49,8 @@ bool sameName(const std::string &a, const std::string &b)
 int resolve(const NuvikSvcRecordTag &svc, std::uint32_t *addr)
 {
     ServiceInfo now;
-    if (!World::instance().publishedService(svc.info.moduleId, &now) || !sameName(now.instance, svc.info.instance))
+    if (!World::instance().publishedService(svc.info.moduleId, &now) ||
+        !sameName(now.instance, svc.info.instance))
         return KESTO_ERR_SVC_NOT_RESOLVED;
     *addr = now.ip;
     return KESTO_ERR_OK;
@@ -108,7 +109,8 @@ int Nuvik_EthSvcBrowseStart(NuvikBrowseContext *ctx, unsigned)
     return KESTO_ERR_OK;
 }
 
-int Nuvik_EthSvcBrowseGetEvent(NuvikBrowseContext ctx, NuvikSvcRecord *svc, unsigned *event, unsigned, unsigned tout)
+int Nuvik_EthSvcBrowseGetEvent(NuvikBrowseContext ctx, NuvikSvcRecord *svc, unsigned *event, unsigned,
+                               unsigned tout)
 {
     World &world = World::instance();
     std::shared_ptr<NuvikBrowseContextTag> c = browseContexts().find(ctx);

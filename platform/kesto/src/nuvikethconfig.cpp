@@ -26,15 +26,13 @@ bool contiguousMask(std::uint32_t mask)
     return (inverted & (inverted + 1)) == 0;
 }
 
-template <class F>
-int withConfig(NuvikEthConfig cfg, F f)
+template <class F> int withConfig(NuvikEthConfig cfg, F f)
 {
     std::shared_ptr<NuvikEthConfigTag> c = ethConfigs().find(cfg);
     return c ? f(*c) : KESTO_ERR_INVALID_PARAMETER;
 }
 
-template <class T>
-int get(NuvikEthConfig cfg, T *out, T EthSettings::*field)
+template <class T> int get(NuvikEthConfig cfg, T *out, T EthSettings::*field)
 {
     if (!out)
         return KESTO_ERR_INVALID_PARAMETER;

@@ -30,8 +30,7 @@ struct NuvikEthConfigTag
 
 namespace kestosim {
 
-template <class Tag>
-class ObjectTable
+template <class Tag> class ObjectTable
 {
 public:
     Tag *add(std::shared_ptr<Tag> object)

@@ -141,7 +141,8 @@ void OutStream::drainTo(double t)
     const std::uint64_t k = due - m_played;
     if (m_cycleActive) {
         const std::uint64_t points = m_cycle.size() / m_cycleWords;
-        std::uint64_t first = m_historyOn ? std::max(m_played, due > historyPoints ? due - historyPoints : 0) : due - 1;
+        std::uint64_t first =
+            m_historyOn ? std::max(m_played, due > historyPoints ? due - historyPoints : 0) : due - 1;
         for (std::uint64_t p = first; p < due; ++p) {
             applyPoint(&m_cycle[((p - m_cycleStart) % points) * m_cycleWords], m_cycleWords);
             if (m_historyOn)

@@ -64,12 +64,12 @@ private:
     std::uint64_t m_fifoSize = 0;
 
     bool m_running = false;
-    bool m_primed = false;             // data arrived since the start
+    bool m_primed = false; // data arrived since the start
     bool m_underflow = false;
     double m_t0 = 0.0;
     double m_rate = 1.0;
-    unsigned m_words = 0;              // words per point
-    std::uint64_t m_played = 0;        // points due so far
+    unsigned m_words = 0;       // words per point
+    std::uint64_t m_played = 0; // points due so far
 
     std::vector<std::uint32_t> m_cycle;
     std::vector<std::uint32_t> m_cycleNext;

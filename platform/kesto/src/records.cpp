@@ -16,8 +16,8 @@ int busRecords(Model model, const char *call, KestoDevRecord *list, unsigned siz
     unsigned filled = 0;
     KestoDevRecord rec;
     for (const auto &m : world.modules()) {
-        if (m->model() != model || !m->makeRecord(model == Model::Nuvik ? KESTO_IFACE_USB : KESTO_IFACE_PCIE, 0,
-                                                  &rec, world.generation()))
+        if (m->model() != model || !m->makeRecord(model == Model::Nuvik ? KESTO_IFACE_USB : KESTO_IFACE_PCIE,
+                                                  0, &rec, world.generation()))
             continue;
         ++present;
         if (filled < size)

@@ -9,8 +9,7 @@
 
 namespace kestosim {
 
-template <class Key, class T>
-class Registry
+template <class Key, class T> class Registry
 {
 public:
     void insert(Key key, std::shared_ptr<T> object)

@@ -152,7 +152,8 @@ void World::tick()
         return;
     std::lock_guard<std::mutex> lk(m_mutex);
     const auto now = std::chrono::steady_clock::now();
-    const std::int64_t elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_loaded).count();
+    const std::int64_t elapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - m_loaded).count();
     std::vector<TimedEvent> due;
     for (auto it = m_events.begin(); it != m_events.end();) {
         if (it->atMs <= elapsedMs) {
@@ -329,7 +330,8 @@ int World::checkFault(const char *call, const std::string &serial)
             continue;
         ++f.calls;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - f.added).count();
-        if (code == 0 && f.calls > f.spec.after && ms >= f.spec.afterMs && (f.spec.times == 0 || f.hits < f.spec.times)) {
+        if (code == 0 && f.calls > f.spec.after && ms >= f.spec.afterMs &&
+            (f.spec.times == 0 || f.hits < f.spec.times)) {
             ++f.hits;
             code = f.spec.code;
         }

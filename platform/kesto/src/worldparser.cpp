@@ -122,7 +122,8 @@ bool parseMac(const std::string &s, std::array<std::uint8_t, 6> *mac)
 {
     unsigned b[6];
     char tail;
-    if (std::sscanf(s.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &tail) != 6)
+    if (std::sscanf(s.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5],
+                    &tail) != 6)
         return false;
     for (int i = 0; i < 6; ++i)
         (*mac)[i] = std::uint8_t(b[i]);
@@ -165,8 +166,10 @@ bool parseEvent(const std::string &key, const std::string &value, const std::str
                 std::string *error)
 {
     static const std::pair<const char *, TimedEvent::Kind> kinds[] = {
-        {"attach_at_ms", TimedEvent::Attach},        {"detach_at_ms", TimedEvent::Detach},
-        {"svc_announce_at_ms", TimedEvent::SvcAnnounce}, {"svc_withdraw_at_ms", TimedEvent::SvcWithdraw},
+        {"attach_at_ms", TimedEvent::Attach},
+        {"detach_at_ms", TimedEvent::Detach},
+        {"svc_announce_at_ms", TimedEvent::SvcAnnounce},
+        {"svc_withdraw_at_ms", TimedEvent::SvcWithdraw},
         {"svc_change_at_ms", TimedEvent::SvcChange},
     };
     for (const auto &k : kinds) {

@@ -21,9 +21,9 @@ struct SignalSpec
     double freq = 0.0;
     double phaseDeg = 0.0;
     double offset = 0.0;
-    double noise = 0.0;                          // white noise, rms volts
+    double noise = 0.0;                            // white noise, rms volts
     std::vector<std::pair<int, double>> harmonics; // order, level in dBc
-    int dacChannel = 0;                          // Dac kind: 0 or 1
+    int dacChannel = 0;                            // Dac kind: 0 or 1
 };
 
 struct FaultSpec
@@ -66,10 +66,10 @@ struct ModuleSpec
     std::uint16_t fpga = 0;
     std::uint8_t plda = 0;
     std::uint32_t arm = 0;
-    bool bus = true;            // on USB (Nuvik) or PCI Express (Pevor)
+    bool bus = true; // on USB (Nuvik) or PCI Express (Pevor)
     std::string location;
     bool attached = true;
-    bool announce = true;       // Nuvik: announce the network service
+    bool announce = true; // Nuvik: announce the network service
     EthSettings eth;
     bool featureOutFreq = true;
     bool pullups = true;

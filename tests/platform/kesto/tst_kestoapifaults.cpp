@@ -64,8 +64,8 @@ const std::vector<FaultCase> &faultCases()
          [](Module &m) { return Kesto_SetLChannel(m.hnd(), 0, 0, 0, 0, 1); }, 0, KESTO_ERR_INVALID_CHANNEL},
         {"channel count step", "Kesto_SetLChannelCount code=-21 after=1",
          [](Module &m) { return Kesto_SetLChannelCount(m.hnd(), 1); }, 0, KESTO_ERR_INVALID_LCH_COUNT},
-        {"sync step", "Kesto_SetSyncMode code=-16 after=1", [](Module &m) { return Kesto_SetSyncMode(m.hnd(), 0); },
-         0, KESTO_ERR_INVALID_SYNC_MODE},
+        {"sync step", "Kesto_SetSyncMode code=-16 after=1",
+         [](Module &m) { return Kesto_SetSyncMode(m.hnd(), 0); }, 0, KESTO_ERR_INVALID_SYNC_MODE},
         {"reference step", "Kesto_SetRefFreq code=-17 after=1",
          [](Module &m) { return Kesto_SetRefFreq(m.hnd(), 2000000); }, 0, KESTO_ERR_INVALID_REF_FREQ},
         {"ADC rate step", "Kesto_SetAdcFreq code=-15 after=1",
@@ -318,20 +318,34 @@ void TestKestoApiFaults::worldErrors_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown section") << "[modul Nuvik]\n" << "line 1";
-    QTest::newRow("unknown model") << "[module Vexa]\n" << "unknown section";
-    QTest::newRow("key outside a section") << "serial = X\n" << "outside";
-    QTest::newRow("missing serial") << "[module Nuvik]\nflags = 1\n" << "no serial";
-    QTest::newRow("serial twice") << "[module Nuvik]\nserial = A\n[module Pevor]\nserial = A\n" << "twice";
-    QTest::newRow("bad address") << "[module Nuvik]\nserial = A\nip = 300.1.1.1\n" << "line 3";
-    QTest::newRow("bad signal") << "[module Nuvik]\nserial = A\nch1 = square\n" << "square";
-    QTest::newRow("bad signal parameter") << "[module Nuvik]\nserial = A\nch1 = sine amp=x\n" << "line 3";
-    QTest::newRow("bad channel") << "[module Nuvik]\nserial = A\nch33 = dc\n" << "ch33";
-    QTest::newRow("bad fault") << "[module Nuvik]\nserial = A\nfault = Kesto_Recv code=3\n" << "line 3";
-    QTest::newRow("fault before serial") << "[module Nuvik]\nfault = Kesto_Recv\n" << "serial";
-    QTest::newRow("bad speed") << "[world]\nspeed = fast\n" << "speed";
-    QTest::newRow("instance with a dot") << "[module Nuvik]\nserial = A\ninstance = a.b\n" << "instance";
-    QTest::newRow("unknown key") << "[module Nuvik]\nserial = A\ncolour = red\n" << "colour";
+    QTest::newRow("unknown section") << "[modul Nuvik]\n"
+                                     << "line 1";
+    QTest::newRow("unknown model") << "[module Vexa]\n"
+                                   << "unknown section";
+    QTest::newRow("key outside a section") << "serial = X\n"
+                                           << "outside";
+    QTest::newRow("missing serial") << "[module Nuvik]\nflags = 1\n"
+                                    << "no serial";
+    QTest::newRow("serial twice") << "[module Nuvik]\nserial = A\n[module Pevor]\nserial = A\n"
+                                  << "twice";
+    QTest::newRow("bad address") << "[module Nuvik]\nserial = A\nip = 300.1.1.1\n"
+                                 << "line 3";
+    QTest::newRow("bad signal") << "[module Nuvik]\nserial = A\nch1 = square\n"
+                                << "square";
+    QTest::newRow("bad signal parameter") << "[module Nuvik]\nserial = A\nch1 = sine amp=x\n"
+                                          << "line 3";
+    QTest::newRow("bad channel") << "[module Nuvik]\nserial = A\nch33 = dc\n"
+                                 << "ch33";
+    QTest::newRow("bad fault") << "[module Nuvik]\nserial = A\nfault = Kesto_Recv code=3\n"
+                               << "line 3";
+    QTest::newRow("fault before serial") << "[module Nuvik]\nfault = Kesto_Recv\n"
+                                         << "serial";
+    QTest::newRow("bad speed") << "[world]\nspeed = fast\n"
+                               << "speed";
+    QTest::newRow("instance with a dot") << "[module Nuvik]\nserial = A\ninstance = a.b\n"
+                                         << "instance";
+    QTest::newRow("unknown key") << "[module Nuvik]\nserial = A\ncolour = red\n"
+                                 << "colour";
 }
 
 void TestKestoApiFaults::worldErrors()

@@ -291,7 +291,8 @@ void TestKestoApiNetwork::interfaceSettings()
     QCOMPARE(Nuvik_EthConfigCreate(&back), 0);
     QCOMPARE(Nuvik_EthConfigRead(m.hnd(), back), 0);
     QCOMPARE(Nuvik_EthConfigGetUserMac(back, mac), 0);
-    QCOMPARE(QByteArray(reinterpret_cast<char *>(mac), 6), QByteArray(reinterpret_cast<const char *>(user), 6));
+    QCOMPARE(QByteArray(reinterpret_cast<char *>(mac), 6),
+             QByteArray(reinterpret_cast<const char *>(user), 6));
     QCOMPARE(Nuvik_EthConfigGetAutoIPEnabled(back, &autoIp), 0);
     QCOMPARE(autoIp, 1);
     QCOMPARE(Nuvik_EthConfigGetIPv4Gate(back, &gate), 0);

@@ -123,12 +123,16 @@ void TestKestoApiOutput::prepareDataErrors()
     QCOMPARE(m.open("OUT"), 0);
     const double d[] = {0.0, std::numeric_limits<double>::quiet_NaN()};
     uint32_t words[4];
-    QCOMPARE(Kesto_PrepareData(m.hnd(), d, d, nullptr, 1, KESTO_PROC_VOLTS, words), KESTO_ERR_STREAM_NOT_ENABLED);
+    QCOMPARE(Kesto_PrepareData(m.hnd(), d, d, nullptr, 1, KESTO_PROC_VOLTS, words),
+             KESTO_ERR_STREAM_NOT_ENABLED);
     QCOMPARE(Kesto_StreamsEnable(m.hnd(), KESTO_STREAM_DAC1 | KESTO_STREAM_DOUT), 0);
-    QCOMPARE(Kesto_PrepareData(m.hnd(), d, nullptr, nullptr, 1, KESTO_PROC_VOLTS, words), KESTO_ERR_INVALID_PARAMETER);
-    QCOMPARE(Kesto_PrepareData(m.hnd(), d, d, nullptr, 0, KESTO_PROC_VOLTS, words), KESTO_ERR_INVALID_PARAMETER);
+    QCOMPARE(Kesto_PrepareData(m.hnd(), d, nullptr, nullptr, 1, KESTO_PROC_VOLTS, words),
+             KESTO_ERR_INVALID_PARAMETER);
+    QCOMPARE(Kesto_PrepareData(m.hnd(), d, d, nullptr, 0, KESTO_PROC_VOLTS, words),
+             KESTO_ERR_INVALID_PARAMETER);
     const uint32_t dig[] = {0, 0};
-    QCOMPARE(Kesto_PrepareData(m.hnd(), d, nullptr, dig, 2, KESTO_PROC_VOLTS, nullptr), KESTO_ERR_INVALID_PARAMETER);
+    QCOMPARE(Kesto_PrepareData(m.hnd(), d, nullptr, dig, 2, KESTO_PROC_VOLTS, nullptr),
+             KESTO_ERR_INVALID_PARAMETER);
     QCOMPARE(Kesto_PrepareData(m.hnd(), d, nullptr, dig, 2, KESTO_PROC_VOLTS, words), KESTO_ERR_DAC_VALUE);
 }
 
@@ -225,8 +229,9 @@ void TestKestoApiOutput::streamedLoopback()
         d2[i] = -d1[i];
     }
     std::vector<uint32_t> words(2 * points);
-    QCOMPARE(Kesto_PrepareData(m.hnd(), d1.data(), d2.data(), nullptr, points, KESTO_PROC_VOLTS, words.data()),
-             int(2 * points));
+    QCOMPARE(
+        Kesto_PrepareData(m.hnd(), d1.data(), d2.data(), nullptr, points, KESTO_PROC_VOLTS, words.data()),
+        int(2 * points));
     QCOMPARE(Kesto_Send(m.hnd(), words.data(), 2 * points, 0), 1000);
     QCOMPARE(Kesto_StreamsStart(m.hnd()), 0);
     // Unpaced, a send waits for room as the module plays.
@@ -237,7 +242,8 @@ void TestKestoApiOutput::streamedLoopback()
     QCOMPARE(Kesto_ProcessAdcData(m.hnd(), adc.data(), v.data(), &n, KESTO_PROC_VOLTS), 0);
     // Output and ADC frames run at the same rate: frame f sees point f - 1 (point f starts with it).
     for (unsigned f = 2; f < 1900; ++f) {
-        QVERIFY2(std::fabs(v[2 * f] - d1[f - 1]) < 2e-3, qPrintable(QString("frame %1: %2").arg(f).arg(v[2 * f])));
+        QVERIFY2(std::fabs(v[2 * f] - d1[f - 1]) < 2e-3,
+                 qPrintable(QString("frame %1: %2").arg(f).arg(v[2 * f])));
         QVERIFY(std::fabs(v[2 * f + 1] - d2[f - 1]) < 2e-3);
     }
 }
@@ -253,8 +259,9 @@ void TestKestoApiOutput::cyclicOutput()
     for (unsigned i = 0; i < points; ++i)
         d1[i] = 3.0 * std::sin(6.283185307179586 * i / points);
     std::vector<uint32_t> words(2 * points);
-    QCOMPARE(Kesto_PrepareData(m.hnd(), d1.data(), d2.data(), nullptr, points, KESTO_PROC_VOLTS, words.data()),
-             int(2 * points));
+    QCOMPARE(
+        Kesto_PrepareData(m.hnd(), d1.data(), d2.data(), nullptr, points, KESTO_PROC_VOLTS, words.data()),
+        int(2 * points));
     QCOMPARE(Kesto_OutCycleLoadStart(m.hnd(), 2 * points), 0);
     // The cycle arrives in two sends; the buffer limit does not apply to cycle memory.
     QCOMPARE(Kesto_Send(m.hnd(), words.data(), 150, 0), 150);
@@ -290,8 +297,9 @@ void TestKestoApiOutput::cyclicOutput()
 
     // A new cycle loaded while the ADC runs replaces the output at once (flags 0).
     std::vector<double> flat(points, -2.0);
-    QCOMPARE(Kesto_PrepareData(m.hnd(), flat.data(), flat.data(), nullptr, points, KESTO_PROC_VOLTS, words.data()),
-             int(2 * points));
+    QCOMPARE(
+        Kesto_PrepareData(m.hnd(), flat.data(), flat.data(), nullptr, points, KESTO_PROC_VOLTS, words.data()),
+        int(2 * points));
     QCOMPARE(Kesto_OutCycleLoadStart(m.hnd(), 2 * points), 0);
     QCOMPARE(Kesto_Send(m.hnd(), words.data(), 2 * points, 0), int(2 * points));
     QCOMPARE(Kesto_OutCycleSetup(m.hnd(), 0), 0);

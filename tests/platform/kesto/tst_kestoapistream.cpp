@@ -34,7 +34,8 @@ std::vector<double> receiveFrames(Module &m, unsigned frameSize, unsigned frames
             continue;
         std::vector<double> out(n);
         unsigned size = n;
-        if (Kesto_ProcessAdcData(m.hnd(), pending.data(), out.data(), &size, KESTO_PROC_VOLTS) != 0 || size != n)
+        if (Kesto_ProcessAdcData(m.hnd(), pending.data(), out.data(), &size, KESTO_PROC_VOLTS) != 0 ||
+            size != n)
             return {};
         volts.insert(volts.end(), out.begin(), out.end());
         pending.erase(pending.begin(), pending.begin() + n);
@@ -149,7 +150,8 @@ void TestKestoApiStream::counterEndToEnd()
         const int first = int(std::lround(v[3 * f] * KESTO_ADC_CODE_MAX / 10.0));
         const int again = int(std::lround(v[3 * f + 2] * KESTO_ADC_CODE_MAX / 0.2));
         if (first != expected || again != expected)
-            QFAIL(qPrintable(QString("frame %1: %2 and %3 instead of %4").arg(f).arg(first).arg(again).arg(expected)));
+            QFAIL(qPrintable(
+                QString("frame %1: %2 and %3 instead of %4").arg(f).arg(first).arg(again).arg(expected)));
         QVERIFY(std::fabs(v[3 * f + 1] - 0.5) < 1e-3);
     }
 }
@@ -161,9 +163,12 @@ void TestKestoApiStream::rangeConversion_data()
     QTest::addColumn<double>("expected");
     const double full[] = {10, 5, 2, 1, 0.5, 0.2};
     for (unsigned r = 0; r < 6; ++r) {
-        QTest::newRow(qPrintable(QString("range %1 V, in range").arg(full[r]))) << r << full[r] * 0.37 << full[r] * 0.37;
-        QTest::newRow(qPrintable(QString("range %1 V, negative").arg(full[r]))) << r << -full[r] * 0.9 << -full[r] * 0.9;
-        QTest::newRow(qPrintable(QString("range %1 V, clipped").arg(full[r]))) << r << full[r] * 1.5 << full[r];
+        QTest::newRow(qPrintable(QString("range %1 V, in range").arg(full[r])))
+            << r << full[r] * 0.37 << full[r] * 0.37;
+        QTest::newRow(qPrintable(QString("range %1 V, negative").arg(full[r])))
+            << r << -full[r] * 0.9 << -full[r] * 0.9;
+        QTest::newRow(qPrintable(QString("range %1 V, clipped").arg(full[r])))
+            << r << full[r] * 1.5 << full[r];
         QTest::newRow(qPrintable(QString("range %1 V, clipped low").arg(full[r])))
             << r << -full[r] * 3 << -full[r] * 32768.0 / 32767.0;
     }
@@ -174,7 +179,8 @@ void TestKestoApiStream::rangeConversion()
     QFETCH(unsigned, range);
     QFETCH(double, input);
     QFETCH(double, expected);
-    QCOMPARE(KestoSim_SetChannelSignal("N1", 4, qPrintable(QString("dc offset=%1").arg(input, 0, 'g', 17))), 0);
+    QCOMPARE(KestoSim_SetChannelSignal("N1", 4, qPrintable(QString("dc offset=%1").arg(input, 0, 'g', 17))),
+             0);
     Module m;
     QCOMPARE(m.open("N1"), 0);
     QCOMPARE(m.configure({{4, 0, range, 1}}, 1e6), 0);
@@ -224,7 +230,8 @@ void TestKestoApiStream::channelModes()
     QCOMPARE(KestoSim_SetChannelSignal("N1", 5, "sine amp=3 freq=50"), 0);
     Module m;
     QCOMPARE(m.open("N1"), 0);
-    QCOMPARE(m.configure({{2, KESTO_CH_MODE_DIFF, 2, 1}, {5, KESTO_CH_MODE_ZERO, 5, 1}, {18, 0, 2, 1}}, 1e6), 0);
+    QCOMPARE(m.configure({{2, KESTO_CH_MODE_DIFF, 2, 1}, {5, KESTO_CH_MODE_ZERO, 5, 1}, {18, 0, 2, 1}}, 1e6),
+             0);
     QCOMPARE(startAdc(m), 0);
     std::vector<double> v = receiveFrames(m, 3, 1000);
     QCOMPARE(v.size(), std::size_t(3000));
@@ -277,11 +284,14 @@ void TestKestoApiStream::misalignedWordsAreRefused()
     QCOMPARE(n, 8u);
     // Starting one word late puts channel 2 where channel 1 belongs.
     n = 8;
-    QCOMPARE(Kesto_ProcessAdcData(m.hnd(), w.data() + 1, v.data(), &n, KESTO_PROC_VOLTS), KESTO_ERR_DATA_FORMAT);
+    QCOMPARE(Kesto_ProcessAdcData(m.hnd(), w.data() + 1, v.data(), &n, KESTO_PROC_VOLTS),
+             KESTO_ERR_DATA_FORMAT);
     n = 0;
-    QCOMPARE(Kesto_ProcessAdcData(m.hnd(), w.data(), v.data(), &n, KESTO_PROC_VOLTS), KESTO_ERR_INVALID_PARAMETER);
+    QCOMPARE(Kesto_ProcessAdcData(m.hnd(), w.data(), v.data(), &n, KESTO_PROC_VOLTS),
+             KESTO_ERR_INVALID_PARAMETER);
     n = 2;
-    QCOMPARE(Kesto_ProcessAdcData(m.hnd(), nullptr, v.data(), &n, KESTO_PROC_VOLTS), KESTO_ERR_INVALID_PARAMETER);
+    QCOMPARE(Kesto_ProcessAdcData(m.hnd(), nullptr, v.data(), &n, KESTO_PROC_VOLTS),
+             KESTO_ERR_INVALID_PARAMETER);
 }
 
 void TestKestoApiStream::overflow()
