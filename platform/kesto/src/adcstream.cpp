@@ -18,11 +18,6 @@ const std::uint64_t reanchorFrames = 4096;
 
 } // namespace
 
-double adcRangeVolts(unsigned range)
-{
-    return range < KESTO_RANGES_CNT ? rangeVolts[range] : 0.0;
-}
-
 void AdcStream::start(const ModuleConfig &cfg, const std::array<SignalSpec, 32> &inputs, double zeroNoise,
                       std::uint64_t seed, double t0)
 {

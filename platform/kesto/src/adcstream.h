@@ -72,8 +72,6 @@ private:
     std::vector<Lch> m_lch;
 };
 
-// Full-scale voltage of a range (0 for an invalid range).
-double adcRangeVolts(unsigned range);
 // Converts count words (whole frames of lchCount words) to volts or codes.
 int convertAdcWords(const LChannel *lch, unsigned lchCount, const std::uint32_t *words, unsigned count,
                     double *out, unsigned flags);

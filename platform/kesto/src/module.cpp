@@ -48,12 +48,6 @@ void Module::setAttached(bool attached)
     m_cv.notify_all();
 }
 
-bool Module::attached() const
-{
-    std::lock_guard<std::mutex> lk(m_mutex);
-    return m_spec.attached && !m_removed;
-}
-
 void Module::markRemoved()
 {
     std::lock_guard<std::mutex> lk(m_mutex);

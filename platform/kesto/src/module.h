@@ -49,7 +49,6 @@ public:
 
     // ---- world control
     void setAttached(bool attached);
-    bool attached() const;
     void markRemoved();
     void setAnnounced(bool announced);
     void enterBootloader();
