@@ -69,6 +69,8 @@ private slots:
     void averagingAndWordFormat();
     void channelModes();
     void sineInput();
+    void noiseAndAveraging_data();
+    void noiseAndAveraging();
     void misalignedWordsAreRefused();
     void overflow();
     void wrongStates();
@@ -268,6 +270,50 @@ void TestKestoApiStream::sineInput()
     QVERIFY(std::fabs(top - 1.75) < 5e-3);
     QVERIFY(std::fabs(bottom + 1.25) < 5e-3);
     QVERIFY2(crossings >= 1998 && crossings <= 2002, qPrintable(QString::number(crossings)));
+    // The fundamental and the second harmonic (-60 dBc) at their amplitudes.
+    auto amplitudeAt = [&](double freq) {
+        double re = 0.0, im = 0.0;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            const double a = 6.283185307179586 * freq * double(i) / 100000.0;
+            re += v[i] * std::cos(a);
+            im += v[i] * std::sin(a);
+        }
+        return 2.0 * std::hypot(re, im) / double(v.size());
+    };
+    QVERIFY(std::fabs(amplitudeAt(1000.0) - 1.5) < 1e-3);
+    QVERIFY(std::fabs(amplitudeAt(2000.0) - 1.5e-3) < 1e-4);
+    QVERIFY(amplitudeAt(3000.0) < 2e-5);
+}
+
+void TestKestoApiStream::noiseAndAveraging_data()
+{
+    QTest::addColumn<unsigned>("avg");
+    QTest::addColumn<double>("rms");
+    QTest::newRow("no averaging") << 1u << 1e-3;
+    QTest::newRow("averaging 16") << 16u << 0.25e-3;
+    QTest::newRow("averaging 128") << 128u << 1e-3 / std::sqrt(128.0);
+}
+
+void TestKestoApiStream::noiseAndAveraging()
+{
+    QFETCH(unsigned, avg);
+    QFETCH(double, rms);
+    QCOMPARE(KestoSim_SetChannelSignal("N1", 9, "noise rms=1e-3 offset=-0.1"), 0);
+    Module m;
+    QCOMPARE(m.open("N1"), 0);
+    QCOMPARE(m.configure({{9, 0, 4, avg}}, 2e6 / avg), 0);
+    QCOMPARE(startAdc(m), 0);
+    std::vector<double> v = receiveFrames(m, 1, 50000);
+    QCOMPARE(v.size(), std::size_t(50000));
+    double mean = 0.0, square = 0.0;
+    for (double x : v)
+        mean += x;
+    mean /= double(v.size());
+    for (double x : v)
+        square += (x - mean) * (x - mean);
+    const double measured = std::sqrt(square / double(v.size()));
+    QVERIFY(std::fabs(mean + 0.1) < 1e-4);
+    QVERIFY2(std::fabs(measured / rms - 1.0) < 0.05, qPrintable(QString("%1 V rms").arg(measured)));
 }
 
 void TestKestoApiStream::misalignedWordsAreRefused()
