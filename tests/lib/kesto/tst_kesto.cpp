@@ -36,6 +36,7 @@ flags = 0x307
 fpga = 0x0105
 arm = 0x03040500
 location = usb-test-1
+ip = 127.0.88.5
 ch1-3 = counter
 
 [module Pevor]
@@ -125,6 +126,7 @@ private slots:
     void ifaceFromRecord();
     void openReadsInfo();
     void failedOpenKeepsClosed();
+    void recordReplacedAndAddress();
     void configureSteps();
     void configureFailureNamesStep_data();
     void configureFailureNamesStep();
@@ -282,6 +284,24 @@ void TestKesto::failedOpenKeepsClosed()
     // Once the module is back, the same object opens.
     QCOMPARE(KestoSim_AttachModule("N100"), 0);
     QVERIFY(dev.open().isSuccess());
+}
+
+void TestKesto::recordReplacedAndAddress()
+{
+    KestoDevRecord rec;
+    std::memset(&rec, 0, sizeof(rec));
+    rec.iface = KESTO_IFACE_ETH;
+    std::strcpy(rec.location, "old place");
+    Nuvik dev(rec);
+    QCOMPARE(dev.iface(), int(DeviceInterfaceEthernet));
+    // Not opened: the address cannot be read.
+    QVERIFY(dev.ipAddr().isNull());
+
+    dev.setNewDevrecord(findRecord(false, "N100"));
+    QCOMPARE(dev.location(), QString("usb-test-1"));
+    QCOMPARE(dev.iface(), int(DeviceInterfaceUsb));
+    QVERIFY(dev.open().isSuccess());
+    QCOMPARE(dev.ipAddr(), QHostAddress("127.0.88.5"));
 }
 
 void TestKesto::configureSteps()
