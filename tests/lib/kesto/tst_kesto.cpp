@@ -542,6 +542,13 @@ void TestKesto::adcReceiveErrorKeepsLeftover()
     all += buf.mid(0, 3);
     QVERIFY(dev->adcGetData(buf.data(), 20, 0, 1000, &got).isSuccess());
     all += buf.mid(0, int(got));
+
+    // A failed conversion is reported and delivers nothing.
+    QVERIFY(KestoSim_AddFault("Kesto_ProcessAdcData") >= 0);
+    got = 555;
+    QCOMPARE(dev->adcGetData(buf.data(), 9, 0, 1000, &got).code(), KESTO_ERR_IO);
+    QCOMPARE(got, 555u);
+    QVERIFY(spy.has(LogLevel::LevelError, "Nuvik-P-EU-D, N100: Process data error"));
     QVERIFY(dev->adcStop().isSuccess());
 
     const quint64 frame0 = quint64(std::llround(all[0] * 32767.0 / 10.0));
