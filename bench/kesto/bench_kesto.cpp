@@ -141,8 +141,10 @@ int main(int argc, char **argv)
         return 1;
     std::printf("unpaced, one thread, %llu words in %.2f s: %.1f MS/s received and converted (goal >= 50)\n",
                 up.words, up.wall, up.words / up.wall / 1e6);
-    std::printf("  per sample: receive %.1f ns, convert %.1f ns\n", 1e9 * up.recvCpu / up.words,
-                1e9 * up.convertCpu / up.words);
+    std::printf("  per sample: receive %.1f ns, convert %.1f ns (%.1f MS/s on the thread's own CPU time;\n"
+                "  the wall-clock rate is lower when other processes share the core)\n",
+                1e9 * up.recvCpu / up.words, 1e9 * up.convertCpu / up.words,
+                up.words / (up.recvCpu + up.convertCpu) / 1e6);
     Kesto_Free(h);
     return 0;
 }
