@@ -9,7 +9,9 @@
 
 // Handles the modal dialogs that the code under test opens with exec():
 // polls for the active modal widget and passes each new one, in order, to the
-// handler, which must close it. handled() counts the dialogs seen.
+// handler, which must close it. A dialog still open some ticks later goes to
+// the handler again (a file dialog may drop a selection made while it is
+// still reading its folder). handled() counts the dialogs seen.
 class ModalWatcher : public QObject
 {
 public:
@@ -19,10 +21,14 @@ public:
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             QWidget *w = QApplication::activeModalWidget();
-            if (!w || w == m_current)
+            if (!w)
                 return;
+            if (w == m_current && ++m_ticks < retryTicks)
+                return;
+            if (w != m_current)
+                ++m_handled;
             m_current = w;
-            ++m_handled;
+            m_ticks = 0;
             m_handler(w);
         });
         m_timer.start(10);
@@ -31,8 +37,10 @@ public:
     int handled() const { return m_handled; }
 
 private:
+    static constexpr int retryTicks = 20;
     Handler m_handler;
     QTimer m_timer;
     QPointer<QWidget> m_current; // cleared when the dialog is deleted
     int m_handled = 0;
+    int m_ticks = 0;
 };
