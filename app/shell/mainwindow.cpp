@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "device.h"
+#include "channelsignalparampanel.h"
 #include "environment.h"
 #include "log.h"
 #include "logpanel.h"
@@ -44,6 +45,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_ui(new Ui::Main
     m_ui->refreshDevButton->setDefaultAction(m_ui->actionRefreshDevList);
 
     Environment::instance()->init(nullptr, m_ui->centralWidgetLout);
+
+    setupPipeline();
 
     QSettings settings;
     restoreWindowSettings(settings);
@@ -157,6 +160,8 @@ void MainWindow::on_actionSaveImage_triggered()
 void MainWindow::retranslateUi()
 {
     m_ui->retranslateUi(this);
+    if (ChannelSignalParamPanel *panel = Environment::instance()->paramPanel())
+        panel->retranslate();
     Tavrix::Log::instance()->retranslate();
     for (ProcessPlugin *plugin : pluginList())
         plugin->retranslate();

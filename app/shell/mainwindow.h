@@ -50,6 +50,8 @@ public slots:
     void on_actionStop_triggered();
     void on_actionQuit_triggered();
     void on_actionSaveImage_triggered();
+    void on_actionSaveDataBlock_triggered();
+    void on_actionSettingsDialog_triggered();
 
     void retranslateUi();
     void createLanguageMenu();
@@ -63,6 +65,8 @@ protected:
 
 private:
     void restoreWindowSettings(QSettings &settings);
+    // Appends the block processing and display plugins and docks the parameter panel.
+    void setupPipeline();
 
     Ui::MainWindow *m_ui;
     bool m_running = false;

@@ -10,8 +10,8 @@ namespace TavrixStudio {
 
 int MainWindow::runningDevs()
 {
-    // The receive launcher and the output generation add their counts here.
-    return 0;
+    // The output generation adds its count here.
+    return Environment::instance()->receiveLauncher()->runningDevs();
 }
 
 void MainWindow::clearStreamResources()
