@@ -68,6 +68,7 @@ void AdcBlockReceiver::start(const QList<AdcReceiver *> &receivers,
                              const QVector<QSharedPointer<ChannelInfo>> &channels)
 {
     clear();
+    m_stopped = false;
     for (const QSharedPointer<ChannelInfo> &ch : channels)
         m_channels.insert(ch->num(), new ChProcInfo);
     for (AdcReceiver *r : receivers)
@@ -76,6 +77,7 @@ void AdcBlockReceiver::start(const QList<AdcReceiver *> &receivers,
 
 void AdcBlockReceiver::stop()
 {
+    m_stopped = true;
     for (const QMetaObject::Connection &c : qAsConst(m_connections))
         disconnect(c);
     m_connections.clear();
@@ -145,6 +147,8 @@ void AdcBlockReceiver::processData(QList<QSharedPointer<AdcReceiver::Data>> data
         intervalTimeMs = m_intervalTime;
     }
 
+    if (m_stopped)
+        return;
     DataBlockList out;
     for (const QSharedPointer<AdcReceiver::Data> &chunk : qAsConst(dataList)) {
         if (!chunk || !chunk->channel)

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QVector>
 
+#include <atomic>
+
 #include "adcreceiver.h"
 #include "datablock.h"
 
@@ -66,6 +68,9 @@ private:
     double m_intervalTime = 1000.0;
     QHash<int, ChProcInfo *> m_channels;
     QList<QMetaObject::Connection> m_connections;
+    // Set by stop(): chunks still queued when a run stops are skipped, so the
+    // worker's event loop ends without working off a backlog.
+    std::atomic_bool m_stopped{false};
 };
 
 } // namespace TavrixStudio
