@@ -14,6 +14,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -87,8 +89,15 @@ int main(int argc, char **argv)
         QSharedPointer<FakeAdc::Device> dev(
             new FakeAdc::Device(QString::number(m + 1), rate, {0, 1, 2, 3, 4, 5, 6, 7}));
         const double chFreq = rate / 8;
-        dev->signal = [chFreq](int idx, quint64 n) {
-            return (1.0 + idx) * std::sin(2 * M_PI * 1000.0 * double(n) / chFreq) + 1e-4 * double(n % 7);
+        // A table of whole 1 kHz periods keeps the source cheap next to the pipeline.
+        const int period = std::max(1, int(std::lround(chFreq / 1000.0)));
+        auto table = std::make_shared<std::vector<double>>(size_t(period) * 8);
+        for (int idx = 0; idx < 8; ++idx)
+            for (int i = 0; i < period; ++i)
+                (*table)[size_t(idx * period + i)] =
+                    (1.0 + idx) * std::sin(2 * M_PI * i / period) + 1e-4 * double(i % 7);
+        dev->signal = [table, period](int idx, quint64 n) {
+            return (*table)[size_t(idx * period) + size_t(n % quint64(period))];
         };
         dev->framesPerCall = 1u << 30;
         if (realtime) {
