@@ -65,11 +65,17 @@ void Log::initLevel(LogLevel::Number lvl, Qt::GlobalColor color)
 
 void Log::retranslate()
 {
+    // The context is spelled out: lupdate cannot follow the class past the typed
+    // enum in log.h and would file tr() texts under a wrong context.
     const QHash<int, QString> names = {
-        {LogLevel::LevelCritical, tr("Critical Errors")}, {LogLevel::LevelError, tr("Errors")},
-        {LogLevel::LevelWarning, tr("Warnings")},         {LogLevel::LevelInfo, tr("Info")},
-        {LogLevel::LevelDetail, tr("Details")},           {LogLevel::LevelDebug1, tr("Debug 1")},
-        {LogLevel::LevelDebug2, tr("Debug 2")},           {LogLevel::LevelDebug3, tr("Debug 3")},
+        {LogLevel::LevelCritical, QCoreApplication::translate("Tavrix::Log", "Critical Errors")},
+        {LogLevel::LevelError, QCoreApplication::translate("Tavrix::Log", "Errors")},
+        {LogLevel::LevelWarning, QCoreApplication::translate("Tavrix::Log", "Warnings")},
+        {LogLevel::LevelInfo, QCoreApplication::translate("Tavrix::Log", "Info")},
+        {LogLevel::LevelDetail, QCoreApplication::translate("Tavrix::Log", "Details")},
+        {LogLevel::LevelDebug1, QCoreApplication::translate("Tavrix::Log", "Debug 1")},
+        {LogLevel::LevelDebug2, QCoreApplication::translate("Tavrix::Log", "Debug 2")},
+        {LogLevel::LevelDebug3, QCoreApplication::translate("Tavrix::Log", "Debug 3")},
     };
     std::lock_guard<std::mutex> locker(m_lock);
     for (auto it = m_levels.begin(); it != m_levels.end(); ++it) {
