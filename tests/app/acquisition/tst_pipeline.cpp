@@ -1,0 +1,219 @@
+// End to end through a simulated module: receiver, block receiver, every
+// processing and display plugin, the parameter panel and the data block file.
+#include <QBuffer>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <kestosim.h>
+#include <nuvikapi.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "acdcestimateplugin.h"
+#include "adcblockreceiveplugin.h"
+#include "blocktimegraphplugin.h"
+#include "channelsignalparampanel.h"
+#include "datablockfile.h"
+#include "environment.h"
+#include "indatachannelsconfig.h"
+#include "inreceivelauncher.h"
+#include "kestoconfig.h"
+#include "nuvik.h"
+#include "plot.h"
+#include "spectrumgraphplugin.h"
+#include "spectrumplugin.h"
+
+using namespace TavrixStudio;
+
+namespace {
+
+const char *const World = R"(
+[world]
+speed = unpaced
+
+[module Nuvik]
+serial = E2E1
+flags = 0x307
+location = usb-e2e
+ch1 = sine amp=1 freq=1000 noise=1e-3
+ch2 = counter
+)";
+
+KestoDevRecord findRecord(const char *serial)
+{
+    KestoDevRecord recs[8];
+    std::memset(recs, 0, sizeof(recs));
+    unsigned found = 0;
+    const int n = Nuvik_UsbGetDevRecordsList(recs, 8, 0, &found);
+    KestoDevRecord rec;
+    std::memset(&rec, 0, sizeof(rec));
+    for (int i = 0; i < n; ++i) {
+        if (std::strcmp(recs[i].serial, serial) == 0)
+            rec = recs[i];
+        else
+            Kesto_FreeDevRecordList(&recs[i], 1);
+    }
+    return rec;
+}
+
+// The simulated counter: frame number modulo 65536 as a signed 16-bit code.
+qint64 counterCode(double volts)
+{
+    return qRound64(volts / 10.0 * 32767.0);
+}
+
+} // namespace
+
+class TestPipeline : public QObject
+{
+    Q_OBJECT
+private:
+    QWidget m_central;
+    QVBoxLayout *m_layout = new QVBoxLayout(&m_central);
+    AdcBlockReceivePlugin *m_blocks = nullptr;
+    QSharedPointer<Tavrix::Device> m_dev;
+
+    QString cell(int row, const QString &title)
+    {
+        QTableWidget *t = Environment::instance()->paramPanel()->table();
+        for (int c = 0; c < t->columnCount(); ++c)
+            if (t->horizontalHeaderItem(c)->text() == title)
+                return t->item(row, c)->text();
+        return {};
+    }
+    void start()
+    {
+        for (ProcessPlugin *p : Environment::instance()->plugins())
+            p->procClear();
+        Environment::instance()->receiveLauncher()->prepareDevices({m_dev});
+        for (ProcessPlugin *p : Environment::instance()->plugins())
+            if (p != Environment::instance()->receiveLauncher())
+                p->procStartPrepare();
+        for (ProcessPlugin *p : Environment::instance()->plugins())
+            p->procStart();
+    }
+    void stop()
+    {
+        for (ProcessPlugin *p : Environment::instance()->plugins())
+            p->procStopRequest();
+        for (ProcessPlugin *p : Environment::instance()->plugins())
+            p->procStop();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(KestoSim_LoadWorld(World), 0);
+        Environment *env = Environment::instance();
+        env->init(nullptr, m_layout);
+        m_blocks = new AdcBlockReceivePlugin(this);
+        const QList<ProcessPlugin *> plugins = {m_blocks, new ACDCEstimatePlugin(this),
+                                                new BlockTimeGraphPlugin(this), new SpectrumPlugin(this),
+                                                new SpectrumGraphPlugin(this)};
+        for (ProcessPlugin *p : plugins)
+            env->appendPlugin(p);
+
+        auto *dev = new Tavrix::Nuvik(findRecord("E2E1"));
+        m_dev.reset(dev);
+        QVERIFY(dev->open().isSuccess());
+        std::unique_ptr<Tavrix::DeviceConfig> cfg(dev->config()->clone());
+        auto *kc = static_cast<Tavrix::kestoConfig *>(cfg.get());
+        for (int ch = 0; ch < 32; ++ch)
+            kc->setAdcChEnabled(ch, ch < 2);
+        kc->setAdcChRangeNum(0, 0);
+        kc->setAdcChRangeNum(1, 0);
+        kc->setFreqAdc(200000.0);
+        kc->setUseMaxChFreq(true);
+        QVERIFY(dev->configure(kc).isSuccess());
+        QCOMPARE(dev->devAdc()->adcConfig()->adcChFreq(), 100000.0);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_dev)
+            m_dev->close();
+    }
+
+    // A 1 kHz, 1 V sine with 1 mV rms noise on channel 1 and the counter on channel 2.
+    void sineFiguresCounterJoinsAndFile()
+    {
+        m_blocks->setBlockTime(25.0, 25.0);
+        QList<DataBlockList> batches;
+        QObject context;
+        connect(m_blocks, &AdcBlockReceivePlugin::receiveBlock, &context,
+                [&batches](const DataBlockList &l) { batches.append(l); });
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(batches.size() >= 40, 20000);
+        stop();
+        QCoreApplication::processEvents();
+
+        QVERIFY2(qAbs(cell(0, "Peak Freq").toDouble() - 1000.0) < 0.05, qPrintable(cell(0, "Peak Freq")));
+        QVERIFY(qAbs(cell(0, "DC").toDouble()) < 1e-3);
+        QVERIFY(qAbs(cell(0, "AC").toDouble() - M_SQRT1_2) < 1e-3);
+        // Noise of 1 mV rms beside 16-bit quantisation on +-10 V: about 57 dB, 9.2 bits.
+        const double snr = cell(0, "SNR").toDouble();
+        QVERIFY2(snr > 55.5 && snr < 58.5, qPrintable(cell(0, "SNR")));
+        const double enob = cell(0, "ENOB").toDouble();
+        QVERIFY2(enob > 8.9 && enob < 9.5, qPrintable(cell(0, "ENOB")));
+
+        // The counter's blocks join without a sample lost or repeated.
+        qint64 expected = -1;
+        int blocks = 0;
+        for (const DataBlockList &list : qAsConst(batches))
+            for (const auto &b : list) {
+                if (b->channel->num() != 1)
+                    continue;
+                QCOMPARE(b->values.size(), 2500);
+                for (double v : qAsConst(b->values)) {
+                    const qint64 code = counterCode(v);
+                    if (expected >= 0)
+                        QCOMPARE(code, qint64(qint16(quint16(expected))));
+                    expected = code + 1;
+                }
+                ++blocks;
+            }
+        QVERIFY(blocks >= 40);
+
+        // The spectrum shows the 1 V line near -20 dB of the 10 V range.
+        auto *graph = qobject_cast<SpectrumGraphPlugin *>(Environment::instance()->plugin("SpectrumGraphPlugin"));
+        double best = -1e9;
+        for (auto it = graph->plot()->graph(0)->data()->constBegin(); it != graph->plot()->graph(0)->data()->constEnd();
+             ++it)
+            best = std::max(best, it->value);
+        QVERIFY2(qAbs(best + 20.0) < 0.1, qPrintable(QString::number(best)));
+
+        // The saved file: N frames of both channels in frame order.
+        const auto last = m_blocks->lastDataBlocks();
+        QBuffer buf;
+        buf.open(QIODevice::WriteOnly);
+        QVERIFY(DataBlockFile::write(buf, last));
+        QCOMPARE(buf.data().size(), 2500 * 2 * 8);
+        const double *frames = reinterpret_cast<const double *>(buf.data().constData());
+        QCOMPARE(frames[1], last[1]->values[0]);
+        QCOMPARE(frames[2], last[0]->values[1]);
+    }
+
+    // A receive error mid-run is reported once and ends the receiver.
+    void receiveErrorEndsRun()
+    {
+        const int fault = KestoSim_AddFault("Kesto_Recv after=20");
+        QVERIFY(fault >= 0);
+        QSignalSpy errors(Environment::instance()->receiveLauncher(), &InReceiveLauncher::deviceError);
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 20000);
+        QCOMPARE(Environment::instance()->receiveLauncher()->runningDevs(), 0);
+        QCOMPARE(errors.at(0).at(2).toString(), QStringLiteral("Data acquisition error"));
+        stop();
+        QTest::qWait(50);
+        QCOMPARE(errors.count(), 1);
+        KestoSim_ClearFaults();
+    }
+};
+
+QTEST_MAIN(TestPipeline)
+#include "tst_pipeline.moc"
