@@ -11,19 +11,23 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <kestosim.h>
+#include <nuvikapi.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "acdcestimateplugin.h"
 #include "adcblockreceiveplugin.h"
 #include "blocktimegraphplugin.h"
 #include "environment.h"
-#include "fakeadcdevice.h"
+#include "kestoconfig.h"
+#include "nuvik.h"
 #include "indatachannelsconfig.h"
 #include "inreceivelauncher.h"
 #include "spectrumgraphplugin.h"
@@ -49,12 +53,22 @@ long rssKb()
     return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
 }
 
-// Paces a fake device to the wall clock: a read returns what the elapsed time allows.
-struct Pacer
+KestoDevRecord findRecord(const QByteArray &serial)
 {
-    QElapsedTimer clock;
-    double rate = 0;
-};
+    KestoDevRecord recs[16];
+    std::memset(recs, 0, sizeof(recs));
+    unsigned found = 0;
+    const int n = Nuvik_UsbGetDevRecordsList(recs, 16, 0, &found);
+    KestoDevRecord rec;
+    std::memset(&rec, 0, sizeof(rec));
+    for (int i = 0; i < n; ++i) {
+        if (serial == recs[i].serial)
+            rec = recs[i];
+        else
+            Kesto_FreeDevRecordList(&recs[i], 1);
+    }
+    return rec;
+}
 
 } // namespace
 
@@ -82,38 +96,30 @@ int main(int argc, char **argv)
     if (!realtime)
         blocks->setBlockTime(25.0, 25.0);
 
-    // One module: its 8 enabled channels share the module's rate.
+    // Simulated modules, each with 8 enabled channels sharing the module's rate.
+    QByteArray world = realtime ? "[world]\nspeed = 1\n" : "[world]\nspeed = unpaced\n";
+    for (int m = 0; m < modules; ++m)
+        world += "\n[module Nuvik]\nserial = B" + QByteArray::number(m + 1) +
+                 "\nflags = 0x307\nch1 = sine amp=1 freq=1000 noise=30e-6\nch2 = counter\n"
+                 "ch3-8 = sine amp=0.5 freq=2500 noise=1e-4\n";
+    if (KestoSim_LoadWorld(world.constData()) != 0) {
+        std::fprintf(stderr, "world: %s\n", KestoSim_LastError());
+        return 1;
+    }
     QList<QSharedPointer<Tavrix::Device>> devices;
-    std::vector<QSharedPointer<FakeAdc::Device>> fakes;
     for (int m = 0; m < modules; ++m) {
-        QSharedPointer<FakeAdc::Device> dev(
-            new FakeAdc::Device(QString::number(m + 1), rate, {0, 1, 2, 3, 4, 5, 6, 7}));
-        const double chFreq = rate / 8;
-        // A table of whole 1 kHz periods keeps the source cheap next to the pipeline.
-        const int period = std::max(1, int(std::lround(chFreq / 1000.0)));
-        auto table = std::make_shared<std::vector<double>>(size_t(period) * 8);
-        for (int idx = 0; idx < 8; ++idx)
-            for (int i = 0; i < period; ++i)
-                (*table)[size_t(idx * period + i)] =
-                    (1.0 + idx) * std::sin(2 * M_PI * i / period) + 1e-4 * double(i % 7);
-        dev->signal = [table, period](int idx, quint64 n) {
-            return (*table)[size_t(idx * period) + size_t(n % quint64(period))];
-        };
-        dev->framesPerCall = 1u << 30;
-        if (realtime) {
-            auto pacer = std::make_shared<Pacer>();
-            pacer->rate = chFreq;
-            pacer->clock.start();
-            FakeAdc::Device *raw = dev.data();
-            // Holds the reader back until the wall clock has produced the frames.
-            raw->afterRead = [pacer, raw](unsigned) {
-                const double due = pacer->clock.nsecsElapsed() * 1e-9 * pacer->rate;
-                if (double(raw->framesSent) > due)
-                    QThread::usleep(unsigned((double(raw->framesSent) - due) / pacer->rate * 1e6));
-            };
+        QSharedPointer<Tavrix::Device> dev(new Tavrix::Nuvik(findRecord("B" + QByteArray::number(m + 1))));
+        std::unique_ptr<Tavrix::DeviceConfig> cfg(dev->config()->clone());
+        auto *kc = static_cast<Tavrix::kestoConfig *>(cfg.get());
+        for (int ch = 0; ch < 32; ++ch)
+            kc->setAdcChEnabled(ch, ch < 8);
+        kc->setFreqAdc(rate);
+        kc->setUseMaxChFreq(true);
+        if (!dev->open().isSuccess() || !dev->configure(kc).isSuccess()) {
+            std::fprintf(stderr, "module %d did not open\n", m + 1);
+            return 1;
         }
         devices.append(dev);
-        fakes.push_back(dev);
     }
 
     quint64 samplesShown = 0;
@@ -166,15 +172,14 @@ int main(int argc, char **argv)
         p->procStop();
     const double stopMs = stopClock.nsecsElapsed() * 1e-6;
 
-    quint64 produced = 0;
-    for (const auto &d : fakes)
-        produced += d->framesSent * 8;
     std::sort(lateness.begin(), lateness.end());
     const double p99 = lateness.empty() ? 0 : lateness[size_t(0.99 * double(lateness.size() - 1))];
+    for (const auto &dev : devices)
+        dev->close();
     std::printf("mode %s, %d module(s) at %.0f S/s (8 channels each), %.1f s\n", realtime ? "realtime" : "throughput",
                 modules, rate, elapsed);
-    std::printf("samples read %.3g, processed and shown %.3g: %.2f MS/s processed\n", double(produced),
-                double(samplesShown), double(samplesShown) / elapsed / 1e6);
+    std::printf("samples processed and shown %.3g: %.2f MS/s, %.2f MS per CPU second\n", double(samplesShown),
+                double(samplesShown) / elapsed / 1e6, double(samplesShown) / cpu / 1e6);
     std::printf("event-loop lateness: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
                 lateness.empty() ? 0 : lateness[lateness.size() / 2], p99, lateness.empty() ? 0 : lateness.back());
     std::printf("CPU %.2f cores; stop took %.0f ms\n", cpu / elapsed, stopMs);
