@@ -41,6 +41,12 @@ flags = 0x307
 location = usb-e2e
 ch1 = sine amp=1 freq=1000 noise=1e-3
 ch2 = counter
+
+[module Nuvik]
+serial = E2E2
+flags = 0x307
+location = usb-e2e-2
+ch2 = counter
 )";
 
 KestoDevRecord findRecord(const char *serial)
@@ -196,6 +202,71 @@ private slots:
         const double *frames = reinterpret_cast<const double *>(buf.data().constData());
         QCOMPARE(frames[1], last[1]->values[0]);
         QCOMPARE(frames[2], last[0]->values[1]);
+    }
+
+    // At the highest module rate, on two modules at once, with block time equal to
+    // the interval: 10^7 counter samples per module in blocks that join exactly.
+    void counterJoinsAtTopRateOnTwoModules()
+    {
+        QSharedPointer<Tavrix::Device> second(new Tavrix::Nuvik(findRecord("E2E2")));
+        QVERIFY(second->open().isSuccess());
+        QList<QSharedPointer<Tavrix::Device>> devs = {m_dev, second};
+        for (const auto &dev : devs) {
+            std::unique_ptr<Tavrix::DeviceConfig> cfg(dev->config()->clone());
+            auto *kc = static_cast<Tavrix::kestoConfig *>(cfg.get());
+            for (int ch = 0; ch < 32; ++ch)
+                kc->setAdcChEnabled(ch, ch == 1);
+            kc->setFreqAdc(2e6);
+            kc->setUseMaxChFreq(true);
+            QVERIFY(dev->configure(kc).isSuccess());
+            QCOMPARE(dev->devAdc()->adcConfig()->adcChFreq(), 2e6);
+        }
+        // Only the cutting matters here: the processing plugins stay out.
+        const QStringList off = {"ACDCEstimatePlugin", "BlockTimeGraphPlugin", "SpectrumPlugin"};
+        for (const QString &name : off)
+            Environment::instance()->plugin(name)->procSetEnabled(false);
+        m_blocks->setBlockTime(25.0, 25.0);
+
+        QHash<int, qint64> expected;
+        QHash<int, qint64> seen;
+        bool joined = true;
+        QObject context;
+        connect(m_blocks, &AdcBlockReceivePlugin::receiveBlock, &context, [&](const DataBlockList &list) {
+            for (const auto &b : list) {
+                const int num = b->channel->num();
+                qint64 &next = expected[num];
+                for (double v : qAsConst(b->values)) {
+                    const qint64 code = counterCode(v);
+                    if (seen[num] > 0 && code != qint64(qint16(quint16(next))))
+                        joined = false;
+                    next = code + 1;
+                    ++seen[num];
+                }
+            }
+        });
+        for (ProcessPlugin *p : Environment::instance()->plugins())
+            p->procClear();
+        Environment::instance()->receiveLauncher()->prepareDevices(devs);
+        for (ProcessPlugin *p : Environment::instance()->plugins())
+            if (p != Environment::instance()->receiveLauncher())
+                p->procStartPrepare();
+        for (ProcessPlugin *p : Environment::instance()->plugins())
+            p->procStart();
+        QTRY_VERIFY_WITH_TIMEOUT(seen.value(0) >= 10000000 && seen.value(1) >= 10000000, 120000);
+        stop();
+        QVERIFY(joined);
+        QCOMPARE(seen.value(0) % 50000, 0);
+
+        for (const QString &name : off)
+            Environment::instance()->plugin(name)->procSetEnabled(true);
+        second->close();
+        // Back to the first test's configuration for the tests after this one.
+        std::unique_ptr<Tavrix::DeviceConfig> cfg(m_dev->config()->clone());
+        auto *kc = static_cast<Tavrix::kestoConfig *>(cfg.get());
+        for (int ch = 0; ch < 32; ++ch)
+            kc->setAdcChEnabled(ch, ch < 2);
+        kc->setFreqAdc(200000.0);
+        QVERIFY(m_dev->configure(kc).isSuccess());
     }
 
     // A receive error mid-run is reported once and ends the receiver.
