@@ -23,10 +23,11 @@ void BlockTimeGraphPlugin::blockProcess(QSharedPointer<DataBlock> block)
         shift = cfg->adcChTimeShift(cfg->adcChNum(block->channel->devChIdx()));
 
     const int n = block->values.size();
-    QVector<QCPGraphData> points(n);
+    QVector<QCPGraphData> points;
+    points.reserve(n);
     const double *v = block->values.constData();
     for (int i = 0; i < n; ++i)
-        points[i] = QCPGraphData((shift + i * block->dt) * 1000.0, v[i]);
+        points.append(QCPGraphData((shift + i * block->dt) * 1000.0, v[i]));
     auto data = QSharedPointer<QCPGraphDataContainer>::create();
     data->set(points, true);
     block->results.insert(resultName(), QVariant::fromValue(data));

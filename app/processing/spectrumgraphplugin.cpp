@@ -39,10 +39,12 @@ void SpectrumGraphPlugin::blockProcess(QSharedPointer<DataBlock> block)
     const double ref = range / std::sqrt(2.0);
 
     const int n = spectrum->size();
-    QVector<QCPGraphData> points(n);
+    QVector<QCPGraphData> points;
+    points.reserve(n);
     const double *s = spectrum->constData();
+    const double refDb = 20.0 * std::log10(ref);
     for (int i = 0; i < n; ++i)
-        points[i] = QCPGraphData(i * df, 20.0 * std::log10(s[i] / ref));
+        points.append(QCPGraphData(i * df, 20.0 * std::log10(s[i]) - refDb));
     auto data = QSharedPointer<QCPGraphDataContainer>::create();
     data->set(points, true);
     block->results.insert(resultName(), QVariant::fromValue(data));
