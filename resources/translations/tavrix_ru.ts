@@ -179,7 +179,7 @@
     </message>
     <message>
         <source>Pulse</source>
-        <translation>Импульсы</translation>
+        <translation>Импульс</translation>
     </message>
     <message>
         <source>%1: F = %2 %3, Amp from %4 to %5</source>
