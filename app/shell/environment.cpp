@@ -1,6 +1,9 @@
 #include "environment.h"
 
 #include "channelsignalparampanel.h"
+#include "devicetree.h"
+#include "ipaddrconfig.h"
+#include "networkbrowsermodel.h"
 #include "processplugin.h"
 
 #include <QSettings>
@@ -19,8 +22,21 @@ void Environment::init(DeviceTree *tree, QVBoxLayout *layout)
     m_plotLayout = layout;
     m_plugins.clear();
     appendPlugin(&m_receiveLauncher);
+    if (tree)
+        appendPlugin(tree);
+    // The lists serve the families of this tree.
+    delete m_ipAddrConfig;
+    m_ipAddrConfig = new IpAddrConfig();
     if (!m_paramPanel)
         m_paramPanel = new ChannelSignalParamPanel(&m_channelsConfig);
+    delete m_netBrowserModel;
+    m_netBrowserModel = new NetworkBrowserModel();
+}
+
+Environment::~Environment()
+{
+    delete m_netBrowserModel;
+    delete m_ipAddrConfig;
 }
 
 void Environment::appendPlugin(ProcessPlugin *plugin)
@@ -43,6 +59,10 @@ ProcessPlugin *Environment::plugin(const QString &name) const
 void Environment::loadSettings(QSettings &settings)
 {
     settings.beginGroup(QStringLiteral("TavrixEnviroment"));
+    if (m_ipAddrConfig)
+        m_ipAddrConfig->loadSettings(settings);
+    if (m_netBrowserModel)
+        m_netBrowserModel->loadSettings(settings);
     settings.beginGroup(QStringLiteral("ProcessPlugins"));
     // Copies: a hook may change the list while it is walked.
     const QList<ProcessPlugin *> plugins = m_plugins;
@@ -62,6 +82,10 @@ void Environment::saveSettings(QSettings &settings) const
     for (ProcessPlugin *p : plugins)
         p->procSaveSettings(settings);
     settings.endGroup();
+    if (m_ipAddrConfig)
+        m_ipAddrConfig->saveSettings(settings);
+    if (m_netBrowserModel)
+        m_netBrowserModel->saveSettings(settings);
     settings.endGroup();
 }
 

@@ -13,6 +13,8 @@ namespace TavrixStudio {
 
 class ChannelSignalParamPanel;
 class DeviceTree;
+class IpAddrConfig;
+class NetworkBrowserModel;
 class ProcessPlugin;
 
 // Holds the ordered list of processing plugins and the objects a run shares.
@@ -38,12 +40,16 @@ public:
     InReceiveLauncher *receiveLauncher() { return &m_receiveLauncher; }
     InDataChannelsConfig *channelsConfig() { return &m_channelsConfig; }
     QVBoxLayout *plotLayout() const { return m_plotLayout; }
+    // Created by init, owned by the environment.
+    NetworkBrowserModel *netBrowserModel() const { return m_netBrowserModel; }
+    IpAddrConfig *ipAddrConfig() const { return m_ipAddrConfig; }
 
     void loadSettings(QSettings &settings);
     void saveSettings(QSettings &settings) const;
 
 private:
     Environment() = default;
+    ~Environment();
     Environment(const Environment &) = delete;
     Environment &operator=(const Environment &) = delete;
 
@@ -54,6 +60,8 @@ private:
     // After the plugin list: the launcher leaves the list when it is destroyed.
     InReceiveLauncher m_receiveLauncher;
     InDataChannelsConfig m_channelsConfig;
+    NetworkBrowserModel *m_netBrowserModel = nullptr;
+    IpAddrConfig *m_ipAddrConfig = nullptr;
 };
 
 } // namespace TavrixStudio

@@ -1,8 +1,13 @@
 #include "mainwindow.h"
 
 #include "device.h"
+#include "devicetree.h"
 #include "channelsignalparampanel.h"
 #include "environment.h"
+#include "ipaddrconfig.h"
+#include "ipaddrconfigdialog.h"
+#include "networkbrowserdialog.h"
+#include "networkbrowsermodel.h"
 #include "log.h"
 #include "logpanel.h"
 #include "processplugin.h"
@@ -11,11 +16,14 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSettings>
+#include <QTimer>
 
 namespace TavrixStudio {
 
@@ -44,7 +52,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_ui(new Ui::Main
 
     m_ui->refreshDevButton->setDefaultAction(m_ui->actionRefreshDevList);
 
-    Environment::instance()->init(nullptr, m_ui->centralWidgetLout);
+    auto *deviceTree = new DeviceTree(m_ui->devicesTree, this);
+    Environment::instance()->init(deviceTree, m_ui->centralWidgetLout);
+    deviceTree->addAction(TavrixDevPlugin::ActionDevConfig, m_ui->actionDevCfg);
+    deviceTree->addAction(TavrixDevPlugin::ActionDevIfaceConfig, m_ui->actionDevIfaceSettings);
+    deviceTree->addAction(TavrixDevPlugin::ActionDevUpdateFirmware, m_ui->actionDevUpdateFirmware);
+    deviceTree->addAction(TavrixDevPlugin::ActionDevAsyncIo, m_ui->actionAsyncIO);
 
     setupPipeline();
 
@@ -61,6 +74,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_ui(new Ui::Main
     m_ui->actionShowDevsPanel->setChecked(!m_ui->devicePanel->isHidden());
     m_ui->actionShowLogPanel->setChecked(!m_logPanel->isHidden());
 
+    connect(Environment::instance()->netBrowserModel(), &NetworkBrowserModel::error, this,
+            &MainWindow::onBrowseError);
+
     Environment::instance()->loadSettings(settings);
 
     QString lang;
@@ -74,6 +90,26 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_ui(new Ui::Main
     retranslateUi();
 
     Tavrix::Log::instance()->info(tr("Application started"));
+
+    waitForNetworkDevices(2000);
+    deviceTree->refreshDeviceList();
+}
+
+void MainWindow::waitForNetworkDevices(int timeoutMs)
+{
+    NetworkBrowserModel *model = Environment::instance()->netBrowserModel();
+    if (!model || !model->browseEnabled())
+        return;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!model->allEnabledDevsPresent() && elapsed.elapsed() < timeoutMs) {
+        // Sleeps until a service shows up, at most 100 ms per round.
+        QEventLoop loop;
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        connect(model, &QAbstractItemModel::rowsInserted, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    model->removeNotPresentDevs();
 }
 
 MainWindow::~MainWindow()
@@ -111,6 +147,8 @@ void MainWindow::saveSettings()
     }
     settings.setValue(QStringLiteral("lang"), m_lang);
     Environment::instance()->saveSettings(settings);
+    if (DeviceTree *tree = Environment::instance()->deviceTree())
+        tree->saveDevicesState(settings);
 }
 
 void MainWindow::showDeviceError(QSharedPointer<Tavrix::Device> dev, Tavrix::Error err, QString caption,
@@ -139,6 +177,26 @@ void MainWindow::indicateOutGenUnderflow(QSharedPointer<Tavrix::Device> dev)
 void MainWindow::on_actionQuit_triggered()
 {
     close();
+}
+
+void MainWindow::on_actionRefreshDevList_triggered()
+{
+    if (DeviceTree *tree = Environment::instance()->deviceTree())
+        tree->refreshDeviceList();
+}
+
+void MainWindow::on_actIpAddrConfig_triggered()
+{
+    IpAddrConfigDialog dialog(Environment::instance()->ipAddrConfig(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        on_actionRefreshDevList_triggered();
+}
+
+void MainWindow::on_actionBrowseNetworkDevices_triggered()
+{
+    NetworkBrowserDialog dialog(this);
+    if (dialog.exec() == QDialog::Accepted)
+        on_actionRefreshDevList_triggered();
 }
 
 void MainWindow::on_actionSaveImage_triggered()
@@ -216,10 +274,16 @@ void MainWindow::switchTranslator(QTranslator &translator, QLocale &locale, QStr
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (NetworkBrowserModel *model = Environment::instance()->netBrowserModel())
+        model->browseStop();
     saveSettings();
     if (m_running) {
         streamStop();
         clearStreamResources();
+    }
+    if (DeviceTree *tree = Environment::instance()->deviceTree()) {
+        for (const QSharedPointer<Tavrix::Device> &dev : tree->deviceList())
+            dev->close();
     }
     event->accept();
 }

@@ -52,6 +52,9 @@ public slots:
     void on_actionSaveImage_triggered();
     void on_actionSaveDataBlock_triggered();
     void on_actionSettingsDialog_triggered();
+    void on_actionRefreshDevList_triggered();
+    void on_actIpAddrConfig_triggered();
+    void on_actionBrowseNetworkDevices_triggered();
 
     void retranslateUi();
     void createLanguageMenu();
@@ -67,6 +70,8 @@ private:
     void restoreWindowSettings(QSettings &settings);
     // Appends the block processing and display plugins and docks the parameter panel.
     void setupPipeline();
+    // Gives remembered network modules up to timeoutMs to be announced.
+    void waitForNetworkDevices(int timeoutMs);
 
     Ui::MainWindow *m_ui;
     bool m_running = false;

@@ -1,4 +1,6 @@
 // Run control of the main window: start, stop and clearing of run resources.
+#include "device.h"
+#include "devicetree.h"
 #include "environment.h"
 #include "mainwindow.h"
 #include "processplugin.h"
@@ -28,6 +30,12 @@ void MainWindow::on_actionStart_triggered()
     m_ui->actionStart->setEnabled(false);
     m_ui->actionRefreshDevList->setEnabled(false);
     clearStreamResources();
+    // Each ticked device applies its current configuration; a failure has
+    // been logged by the device.
+    if (DeviceTree *tree = Environment::instance()->deviceTree()) {
+        for (const QSharedPointer<Tavrix::Device> &dev : tree->selectedList())
+            dev->configure();
+    }
 
     const QList<ProcessPlugin *> plugins = Environment::instance()->plugins();
     for (ProcessPlugin *plugin : plugins)

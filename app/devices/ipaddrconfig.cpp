@@ -1,0 +1,220 @@
+#include "ipaddrconfig.h"
+
+#include "devicesresolver.h"
+#include "devicesresolveripaddr.h"
+#include "devicetree.h"
+#include "environment.h"
+#include "settingsvalue.h"
+#include "tavrixdevplugin.h"
+
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace TavrixStudio {
+
+namespace {
+
+const QString groupName = QStringLiteral("IpAddrConfig");
+const QString arrayName = QStringLiteral("AddrList");
+const QString addrKey = QStringLiteral("IpAddr");
+const QString nameKey = QStringLiteral("DevName");
+const QString enabledKey = QStringLiteral("Enabled");
+
+// Far more than anybody types in; a damaged store must not make start-up
+// probe thousands of addresses.
+constexpr int MaxStoredRecords = 256;
+
+} // namespace
+
+IpAddrConfig::IpAddrConfig(QObject *parent) : QAbstractTableModel(parent)
+{
+    if (DeviceTree *tree = Environment::instance()->deviceTree())
+        setPlugins(tree->devPlugins());
+}
+
+IpAddrConfig::IpAddrConfig(const QList<TavrixDevPlugin *> &plugins, QObject *parent)
+    : QAbstractTableModel(parent)
+{
+    setPlugins(plugins);
+}
+
+void IpAddrConfig::setPlugins(const QList<TavrixDevPlugin *> &plugins)
+{
+    for (TavrixDevPlugin *plugin : plugins) {
+        auto *resolver = dynamic_cast<Tavrix::DevicesResolverIpAddr *>(plugin->resolver());
+        if (!resolver)
+            continue;
+        const QStringList names = resolver->ipSupportedDevs();
+        for (const QString &name : names)
+            m_resolvers.insert(name, resolver);
+    }
+}
+
+QStringList IpAddrConfig::supportedDevs() const
+{
+    QStringList names = m_resolvers.keys();
+    names.sort();
+    return names;
+}
+
+QHostAddress IpAddrConfig::addressFromText(const QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return QHostAddress();
+    quint32 addr = 0;
+    for (int i = 1; i <= 4; ++i) {
+        const int octet = m.captured(i).toInt();
+        if (octet > 255)
+            return QHostAddress();
+        addr = (addr << 8) | quint32(octet);
+    }
+    return QHostAddress(addr);
+}
+
+int IpAddrConfig::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_records.size();
+}
+
+int IpAddrConfig::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant IpAddrConfig::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_records.size())
+        return QVariant();
+    const Record &rec = m_records.at(index.row());
+    if (index.column() == 0) {
+        if (role == Qt::DisplayRole)
+            return rec.devName;
+        if (role == Qt::CheckStateRole)
+            return rec.enabled ? Qt::Checked : Qt::Unchecked;
+    } else if (index.column() == 1 && role == Qt::DisplayRole) {
+        return rec.addr.toString();
+    }
+    return QVariant();
+}
+
+QVariant IpAddrConfig::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        if (section == 0)
+            return tr("Device type");
+        if (section == 1)
+            return tr("IP address");
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags IpAddrConfig::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (index.column() == 0)
+        return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+bool IpAddrConfig::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (index.isValid() && index.column() == 0 && role == Qt::CheckStateRole)
+        enableRecord(index.row(), value.toInt() == Qt::Checked);
+    return false;
+}
+
+void IpAddrConfig::addRecord(QString devname, QHostAddress ip_addr, bool enabled)
+{
+    Tavrix::DevicesResolverIpAddr *resolver = m_resolvers.value(devname);
+    if (!resolver || ip_addr.protocol() != QAbstractSocket::IPv4Protocol)
+        return;
+    const int row = m_records.size();
+    beginInsertRows(QModelIndex(), row, row);
+    m_records.append(Record{enabled, devname, ip_addr});
+    if (enabled)
+        resolver->addIpAddr(ip_addr);
+    endInsertRows();
+}
+
+void IpAddrConfig::remRecord(int idx)
+{
+    if (idx < 0 || idx >= m_records.size())
+        return;
+    beginRemoveRows(QModelIndex(), idx, idx);
+    const Record rec = m_records.at(idx);
+    if (Tavrix::DevicesResolverIpAddr *resolver = m_resolvers.value(rec.devName))
+        resolver->remIpAddr(rec.addr);
+    m_records.remove(idx);
+    endRemoveRows();
+}
+
+void IpAddrConfig::enableRecord(int idx, bool enable)
+{
+    if (idx < 0 || idx >= m_records.size() || m_records.at(idx).enabled == enable)
+        return;
+    Record &rec = m_records[idx];
+    if (Tavrix::DevicesResolverIpAddr *resolver = m_resolvers.value(rec.devName)) {
+        if (enable)
+            resolver->addIpAddr(rec.addr);
+        else
+            resolver->remIpAddr(rec.addr);
+    }
+    rec.enabled = enable;
+    emit dataChanged(index(idx, 0), index(idx, 1));
+}
+
+void IpAddrConfig::loadSettings(QSettings &set)
+{
+    set.beginGroup(groupName);
+    const int size = set.beginReadArray(arrayName);
+    // Only the elements really stored, whatever "size" claims.
+    QList<int> indices;
+    const QStringList groups = set.childGroups();
+    for (const QString &group : groups) {
+        bool ok = false;
+        const int i = group.toInt(&ok);
+        if (ok && i >= 1 && i <= size)
+            indices.append(i - 1);
+    }
+    std::sort(indices.begin(), indices.end());
+    if (indices.size() > MaxStoredRecords)
+        indices.erase(indices.begin() + MaxStoredRecords, indices.end());
+
+    for (int i : qAsConst(indices)) {
+        set.setArrayIndex(i);
+        const QVariant addrValue = set.value(addrKey);
+        const QVariant nameValue = set.value(nameKey);
+        if (addrValue.userType() != QMetaType::QString || nameValue.userType() != QMetaType::QString)
+            continue;
+        const QHostAddress addr = addressFromText(addrValue.toString());
+        if (addr.isNull())
+            continue;
+        addRecord(nameValue.toString(), addr, Tavrix::SettingsValue::boolOr(set.value(enabledKey), false));
+    }
+    set.endArray();
+    set.endGroup();
+}
+
+void IpAddrConfig::saveSettings(QSettings &set) const
+{
+    set.beginGroup(groupName);
+    set.remove(arrayName);
+    set.beginWriteArray(arrayName, m_records.size());
+    for (int i = 0; i < m_records.size(); ++i) {
+        const Record &rec = m_records.at(i);
+        set.setArrayIndex(i);
+        set.setValue(addrKey, rec.addr.toString());
+        set.setValue(nameKey, rec.devName);
+        set.setValue(enabledKey, rec.enabled);
+    }
+    set.endArray();
+    set.endGroup();
+}
+
+} // namespace TavrixStudio
