@@ -1,0 +1,189 @@
+// The device panel of the main window over the simulated modules: start-up,
+// the two connection dialogs, discovery errors and a module unplugged.
+#include "environment.h"
+#include "ipaddrconfig.h"
+#include "mainwindow.h"
+#include "networkbrowsermodel.h"
+#include "testsettings.h"
+
+#include <kestosim.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace TavrixStudio;
+
+namespace {
+
+const char *const World = R"(
+[world]
+speed = unpaced
+
+[module Nuvik]
+serial = N1
+location = usb-1
+ip = 127.0.9.1
+instance = bench-n1
+
+[module Pevor]
+serial = P1
+location = pcie-1
+pullups = no
+
+[module Nuvik]
+serial = N2
+bus = no
+announce = no
+ip = 127.0.9.2
+)";
+
+// Runs f once the next modal dialog other than `after` is up.
+void whenModal(std::function<void(QWidget *)> f, QWidget *after = nullptr)
+{
+    auto *timer = new QTimer();
+    QObject::connect(timer, &QTimer::timeout, [timer, f, after] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (w && w != after) {
+            timer->stop();
+            timer->deleteLater();
+            f(w);
+        }
+    });
+    timer->start(10);
+}
+
+} // namespace
+
+class TstDevicesWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MainWindow> m_window;
+
+    QTreeWidget *tree() const { return m_window->findChild<QTreeWidget *>("devicesTree"); }
+    QStringList rows() const
+    {
+        QStringList out;
+        for (int i = 0; i < tree()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = tree()->topLevelItem(i);
+            out << item->text(0) + (item->checkState(0) == Qt::Checked ? " [x]" : " [ ]");
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        Q_INIT_RESOURCE(icons);
+        TavrixTest::clearSettings();
+        QCOMPARE(KestoSim_LoadWorld(World), 0);
+        QSettings set;
+        set.beginGroup("TavrixEnviroment/NetworkBrowserModel");
+        set.setValue("Enabled", true);
+        set.beginWriteArray("EnabledDevs", 2);
+        set.setArrayIndex(0);
+        set.setValue("InstanceName", "bench-n1");
+        set.setArrayIndex(1);
+        set.setValue("InstanceName", "gone-one");
+        set.endArray();
+        set.endGroup();
+        // An address nobody answers at: nothing to list, nothing to show.
+        set.setValue("TavrixEnviroment/IpAddrConfig/AddrList/1/IpAddr", "127.0.9.99");
+        set.setValue("TavrixEnviroment/IpAddrConfig/AddrList/1/DevName", "Nuvik");
+        set.setValue("TavrixEnviroment/IpAddrConfig/AddrList/1/Enabled", true);
+        set.setValue("TavrixEnviroment/IpAddrConfig/AddrList/size", 1);
+        set.sync();
+        m_window = std::make_unique<MainWindow>();
+    }
+
+    void cleanupTestCase()
+    {
+        m_window->close();
+        QSettings set;
+        QCOMPARE(set.value("Devices/Pevor-P-G-D, P1, PCI|PCIe/selected").toBool(), true);
+        QVERIFY(set.childGroups().contains("Devices"));
+        QCOMPARE(set.value("TavrixEnviroment/NetworkBrowserModel/EnabledDevs/size").toInt(), 1);
+        m_window.reset();
+    }
+
+    // The remembered service was waited for and its module is listed beside
+    // the same module on USB, which alone is ticked; the one never seen is
+    // forgotten.
+    void startUp()
+    {
+        NetworkBrowserModel *model = Environment::instance()->netBrowserModel();
+        QCOMPARE(model->enabledNames(), QStringList{"bench-n1"});
+        QCOMPARE(rows(), (QStringList{"Nuvik-P-EU-D, N1 (usb-1) [x]", "Pevor-P-G-D, P1 (pcie-1) [x]",
+                                      "Nuvik-P-EU-D, N1 (127.0.9.1) [ ]"}));
+        QCOMPARE(Environment::instance()->ipAddrConfig()->rowCount(), 1);
+        QVERIFY(Environment::instance()->plugin("DeviceTree"));
+        QVERIFY(!m_window->findChild<QAction *>("actionDevCfg")->isEnabled());
+    }
+
+    void addressAddedThroughTheDialogs()
+    {
+        whenModal([](QWidget *list) {
+            whenModal(
+                [](QWidget *add) {
+                    QTest::keyClicks(add->findChild<QLineEdit *>("ipAddrEdit"), "127.0.9.2");
+                    add->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+                },
+                list);
+            QTest::mouseClick(list->findChild<QToolButton *>("addAddr"), Qt::LeftButton);
+            list->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        m_window->findChild<QAction *>("actIpAddrConfig")->trigger();
+        QVERIFY(rows().contains("Nuvik-P-EU-D, N2 (127.0.9.2) [x]"));
+    }
+
+    void browserDialogShowsServices()
+    {
+        int shown = -1;
+        whenModal([&shown](QWidget *dlg) {
+            shown = dlg->findChild<QTableView *>("devicesView")->model()->rowCount();
+            dlg->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        m_window->findChild<QAction *>("actionBrowseNetworkDevices")->trigger();
+        QCOMPARE(shown, 1);
+    }
+
+    // Unplugged while selected: gone at the next refresh, with its service.
+    void unpluggedWhileSelected()
+    {
+        tree()->setCurrentItem(tree()->topLevelItem(0));
+        QCOMPARE(KestoSim_DetachModule("N1"), 0);
+        QTRY_COMPARE(Environment::instance()->netBrowserModel()->rowCount(), 0);
+        m_window->findChild<QAction *>("actionRefreshDevList")->trigger();
+        QCOMPARE(rows(), (QStringList{"Pevor-P-G-D, P1 (pcie-1) [x]", "Nuvik-P-EU-D, N2 (127.0.9.2) [x]"}));
+    }
+
+    void discoveryErrorShown()
+    {
+        QString title;
+        whenModal([&title](QWidget *w) {
+            title = w->windowTitle();
+            static_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
+        });
+        QVERIFY(KestoSim_AddFault("Nuvik_EthSvcBrowseGetEvent") >= 0);
+        QTRY_COMPARE(title, QStringLiteral("Device discovery error"));
+        KestoSim_ClearFaults();
+    }
+};
+
+QTEST_MAIN(TstDevicesWindow)
+#include "tst_devices_window.moc"
