@@ -1,5 +1,6 @@
 #include "indatachannelsconfig.h"
 
+#include <QCoreApplication>
 #include <QMetaType>
 
 namespace TavrixStudio {
@@ -30,6 +31,10 @@ void registerChannelTypes()
 InDataChannelsConfig::InDataChannelsConfig(QObject *parent) : QObject(parent)
 {
     registerChannelTypes();
+    // A list of static lifetime must not hold devices into static destruction,
+    // where their type descriptors may already be gone.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &InDataChannelsConfig::clear);
 }
 
 QColor InDataChannelsConfig::channelColor(int num)

@@ -1,5 +1,7 @@
 #include "inreceivelauncher.h"
 
+#include <QCoreApplication>
+
 #include "adcreceiver.h"
 #include "device.h"
 #include "devadc.h"
@@ -16,6 +18,13 @@ InReceiveLauncher::InReceiveLauncher(QObject *parent)
     : ProcessPlugin(QStringLiteral("InReceiveLauncher"), false, parent)
 {
     registerAdcDataTypes();
+    // The receivers hold their devices: release them while the application still runs.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            procStopRequest();
+            procStop();
+            procClear();
+        });
 }
 
 InReceiveLauncher::~InReceiveLauncher()
