@@ -46,6 +46,12 @@ private:
     }
 
 private slots:
+    // The run's lists are static: let go of the test devices before static destruction.
+    void cleanupTestCase()
+    {
+        Environment::instance()->receiveLauncher()->procClear();
+        Environment::instance()->channelsConfig()->clear();
+    }
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void cleanup() { launcher()->procClear(); }
 

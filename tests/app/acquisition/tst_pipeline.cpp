@@ -143,6 +143,8 @@ private slots:
     {
         if (m_dev)
             m_dev->close();
+        Environment::instance()->receiveLauncher()->procClear();
+        Environment::instance()->channelsConfig()->clear();
     }
 
     // A 1 kHz, 1 V sine with 1 mV rms noise on channel 1 and the counter on channel 2.

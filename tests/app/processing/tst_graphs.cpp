@@ -14,6 +14,7 @@
 #include "channelsignalparampanel.h"
 #include "datablock.h"
 #include "environment.h"
+#include "inreceivelauncher.h"
 #include "fakeadcdevice.h"
 #include "indatachannelsconfig.h"
 #include "plot.h"
@@ -77,6 +78,12 @@ private:
     }
 
 private slots:
+    // The run's lists are static: let go of the test devices before static destruction.
+    void cleanupTestCase()
+    {
+        Environment::instance()->receiveLauncher()->procClear();
+        Environment::instance()->channelsConfig()->clear();
+    }
     void initTestCase()
     {
         QLocale::setDefault(QLocale::c());

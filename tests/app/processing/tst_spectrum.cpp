@@ -9,6 +9,7 @@
 #include "channelsignalparampanel.h"
 #include "datablock.h"
 #include "environment.h"
+#include "inreceivelauncher.h"
 #include "fakeadcdevice.h"
 #include "indatachannelsconfig.h"
 #include "spectrumplugin.h"
@@ -51,6 +52,12 @@ private:
     SpectrumPlugin *m_spectrum = nullptr;
 
 private slots:
+    // The run's lists are static: let go of the test devices before static destruction.
+    void cleanupTestCase()
+    {
+        Environment::instance()->receiveLauncher()->procClear();
+        Environment::instance()->channelsConfig()->clear();
+    }
     void initTestCase()
     {
         QLocale::setDefault(QLocale::c());
