@@ -39,8 +39,7 @@ QString IpAddrAddDialog::devname() const
 void IpAddrAddDialog::ipTextChanged(QString text)
 {
     int pos = 0;
-    const bool acceptable =
-        m_ui->ipAddrEdit->validator()->validate(text, pos) == QValidator::Acceptable;
+    const bool acceptable = m_ui->ipAddrEdit->validator()->validate(text, pos) == QValidator::Acceptable;
     m_ui->ipAddrEdit->setStyleSheet(acceptable ? QStringLiteral("QLineEdit { color: darkGreen }")
                                                : QStringLiteral("QLineEdit { color: darkRed }"));
     m_ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(acceptable);

@@ -61,8 +61,7 @@ QStringList IpAddrConfig::supportedDevs() const
 
 QHostAddress IpAddrConfig::addressFromText(const QString &text)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return QHostAddress();

@@ -67,7 +67,8 @@ void NetworkBrowserModel::setPlugins(const QList<TavrixDevPlugin *> &plugins)
         Tavrix::DeviceNetworkBrowser *browser = resolver->netBrowser();
         if (!browser)
             continue;
-        connect(browser, &Tavrix::DeviceNetworkBrowser::stateChanged, this, &NetworkBrowserModel::onStateChanged);
+        connect(browser, &Tavrix::DeviceNetworkBrowser::stateChanged, this,
+                &NetworkBrowserModel::onStateChanged);
         connect(browser, &Tavrix::DeviceNetworkBrowser::error, this,
                 [this](Tavrix::Error err, QString) { emit error(err); });
         m_browsers.append(browser);

@@ -69,7 +69,8 @@ signals:
     void error(Tavrix::Error err);
 
 private slots:
-    void onStateChanged(QSharedPointer<Tavrix::DeviceSvcRecord> svcRec, Tavrix::DeviceNetworkBrowser::Event event);
+    void onStateChanged(QSharedPointer<Tavrix::DeviceSvcRecord> svcRec,
+                        Tavrix::DeviceNetworkBrowser::Event event);
 
 private:
     struct svcRecState

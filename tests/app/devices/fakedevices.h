@@ -17,8 +17,8 @@
 #include "tavrixdevplugin.h"
 
 #include <QHash>
-#include <QSettings>
 #include <QPair>
+#include <QSettings>
 #include <QThread>
 
 #include <functional>
@@ -218,7 +218,9 @@ public:
 class Plugin : public TavrixDevPlugin
 {
 public:
-    Plugin(Tavrix::DevicesResolver *resolver, const QStringList &names) : m_resolver(resolver), m_names(names) {}
+    Plugin(Tavrix::DevicesResolver *resolver, const QStringList &names) : m_resolver(resolver), m_names(names)
+    {
+    }
     Tavrix::DevicesResolver *resolver() const override { return m_resolver; }
     QStringList devnames() const override { return m_names; }
     void actionExec(ActionTypes type, QSharedPointer<Tavrix::Device> dev, QWidget *parent) const override

@@ -53,8 +53,7 @@ private slots:
         Fixture f;
         f.resolver.devices = {device("Fako", "S1", Tavrix::DeviceInterfaceUsb),
                               device("Fako", "S2", Tavrix::DeviceInterfacePci, true),
-                              device("Fako", "S3", Tavrix::DeviceInterfaceEthernet),
-                              device("Fako", "S4", 9)};
+                              device("Fako", "S3", Tavrix::DeviceInterfaceEthernet), device("Fako", "S4", 9)};
         fake(f.resolver.devices[2])->m_location = QStringLiteral("10.0.0.7");
         f.tree->refreshDeviceList();
 
@@ -77,7 +76,7 @@ private slots:
 
         QCOMPARE(f.tree->selectedList(),
                  (QList<QSharedPointer<Tavrix::Device>>{f.resolver.devices[0], f.resolver.devices[2],
-                                                         f.resolver.devices[3]}));
+                                                        f.resolver.devices[3]}));
     }
 
     // The same module over USB and over Ethernet: only the first entry is

@@ -132,12 +132,14 @@ private slots:
         QTest::addColumn<QVariant>("name");
         QTest::addColumn<QVariant>("enabled");
         QTest::addColumn<QString>("row");
-        QTest::newRow("good") << QVariant("10.0.0.9") << QVariant("Fako") << QVariant(true) << "Fako 10.0.0.9 on";
-        QTest::newRow("leading zeros") << QVariant("010.001.000.009") << QVariant("Fako") << QVariant(true)
-                                       << "Fako 10.1.0.9 on";
-        QTest::newRow("enabled garbage") << QVariant("10.0.0.9") << QVariant("Fako") << QVariant("yes please")
-                                         << "Fako 10.0.0.9 off";
-        QTest::newRow("enabled missing") << QVariant("10.0.0.9") << QVariant("Fako") << QVariant() << "Fako 10.0.0.9 off";
+        QTest::newRow("good") << QVariant("10.0.0.9") << QVariant("Fako") << QVariant(true)
+                              << "Fako 10.0.0.9 on";
+        QTest::newRow("leading zeros")
+            << QVariant("010.001.000.009") << QVariant("Fako") << QVariant(true) << "Fako 10.1.0.9 on";
+        QTest::newRow("enabled garbage")
+            << QVariant("10.0.0.9") << QVariant("Fako") << QVariant("yes please") << "Fako 10.0.0.9 off";
+        QTest::newRow("enabled missing")
+            << QVariant("10.0.0.9") << QVariant("Fako") << QVariant() << "Fako 10.0.0.9 off";
         QTest::newRow("three octets") << QVariant("10.0.9") << QVariant("Fako") << QVariant(true) << "";
         QTest::newRow("octet 256") << QVariant("10.0.0.256") << QVariant("Fako") << QVariant(true) << "";
         QTest::newRow("ipv6") << QVariant("::1") << QVariant("Fako") << QVariant(true) << "";
@@ -207,12 +209,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("complete") << "192.168.1.1" << "192.168.1.1" << true;
-        QTest::newRow("leading zeros") << "010.000.001.001" << "010.000.001.001" << true;
-        QTest::newRow("partial") << "192.168.1" << "192.168.1" << false;
-        QTest::newRow("octet 256 refused") << "192.168.1.256" << "192.168.1.25" << true;
-        QTest::newRow("letters refused") << "19a2.1.1.1" << "192.1.1.1" << true;
-        QTest::newRow("empty") << "" << "" << false;
+        QTest::newRow("complete") << "192.168.1.1"
+                                  << "192.168.1.1" << true;
+        QTest::newRow("leading zeros") << "010.000.001.001"
+                                       << "010.000.001.001" << true;
+        QTest::newRow("partial") << "192.168.1"
+                                 << "192.168.1" << false;
+        QTest::newRow("octet 256 refused") << "192.168.1.256"
+                                           << "192.168.1.25" << true;
+        QTest::newRow("letters refused") << "19a2.1.1.1"
+                                         << "192.1.1.1" << true;
+        QTest::newRow("empty") << ""
+                               << "" << false;
     }
     void addDialogValidatesWhileTyping()
     {
@@ -227,8 +235,8 @@ private slots:
         QTest::keyClicks(edit, typed);
         QCOMPARE(edit->text(), shown);
         QCOMPARE(box->button(QDialogButtonBox::Ok)->isEnabled(), ok);
-        QCOMPARE(edit->styleSheet(),
-                 ok ? QStringLiteral("QLineEdit { color: darkGreen }") : QStringLiteral("QLineEdit { color: darkRed }"));
+        QCOMPARE(edit->styleSheet(), ok ? QStringLiteral("QLineEdit { color: darkGreen }")
+                                        : QStringLiteral("QLineEdit { color: darkRed }"));
         if (ok)
             QCOMPARE(dialog.addr(), IpAddrConfig::addressFromText(shown));
         QCOMPARE(dialog.devname(), QStringLiteral("Fako"));

@@ -28,13 +28,17 @@ private:
         }
         ~Fixture() { delete model; }
 
-        void add(const QString &name) { browser.report(Fake::svc(name), Tavrix::DeviceNetworkBrowser::EventAdded); }
+        void add(const QString &name)
+        {
+            browser.report(Fake::svc(name), Tavrix::DeviceNetworkBrowser::EventAdded);
+        }
         QStringList rows() const
         {
             QStringList out;
             for (int r = 0; r < model->rowCount(); ++r) {
                 out << model->index(r, 0).data().toString() +
-                           (model->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked ? " on" : " off");
+                           (model->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked ? " on"
+                                                                                               : " off");
             }
             return out;
         }
@@ -203,7 +207,8 @@ private slots:
         const QString control = QString::fromUtf8("Bench\x01\nTwo\x1b[31m");
         const QString bidi = QString::fromUtf8("abc\u202Egnp.exe");
         const QString longName = QString::fromUtf8("Измерительный-модуль-лаборатория-7-ёжик-№1");
-        QCOMPARE(NetworkBrowserModel::displayText(control), QString::fromUtf8("Bench\uFFFD\uFFFDTwo\uFFFD[31m"));
+        QCOMPARE(NetworkBrowserModel::displayText(control),
+                 QString::fromUtf8("Bench\uFFFD\uFFFDTwo\uFFFD[31m"));
         QCOMPARE(NetworkBrowserModel::displayText(bidi), QString::fromUtf8("abc\uFFFDgnp.exe"));
         QCOMPARE(NetworkBrowserModel::displayText(longName), longName);
 

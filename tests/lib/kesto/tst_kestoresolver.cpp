@@ -94,7 +94,9 @@ private slots:
     {
         QLocale::setDefault(QLocale::c());
         connect(r->netBrowser(), &DeviceNetworkBrowser::stateChanged, this,
-                [this](QSharedPointer<DeviceSvcRecord> rec, DeviceNetworkBrowser::Event e) { events.append({rec, e}); });
+                [this](QSharedPointer<DeviceSvcRecord> rec, DeviceNetworkBrowser::Event e) {
+                    events.append({rec, e});
+                });
     }
     void init()
     {
@@ -267,10 +269,11 @@ private slots:
         QList<QPair<int, QSharedPointer<Device>>> runs;
         QWidget *parentSeen = nullptr;
         for (auto type : all) {
-            KestoDevPlugin::setActionHandler(type, [&runs, &parentSeen, type](QSharedPointer<Device> dev, QWidget *p) {
-                runs.append({int(type), dev});
-                parentSeen = p;
-            });
+            KestoDevPlugin::setActionHandler(
+                type, [&runs, &parentSeen, type](QSharedPointer<Device> dev, QWidget *p) {
+                    runs.append({int(type), dev});
+                    parentSeen = p;
+                });
         }
         QCOMPARE(enabled(pevor), (QList<bool>{true, false, false, true}));
         QCOMPARE(enabled(nuvik), (QList<bool>{true, true, true, true}));
