@@ -28,6 +28,7 @@
 #include "environment.h"
 #include "kestoconfig.h"
 #include "nuvik.h"
+#include "plot.h"
 #include "indatachannelsconfig.h"
 #include "inreceivelauncher.h"
 #include "spectrumgraphplugin.h"
@@ -183,6 +184,10 @@ int main(int argc, char **argv)
     std::printf("event-loop lateness: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
                 lateness.empty() ? 0 : lateness[lateness.size() / 2], p99, lateness.empty() ? 0 : lateness.back());
     std::printf("CPU %.2f cores; stop took %.0f ms\n", cpu / elapsed, stopMs);
+    auto *timeGraph = qobject_cast<BlockTimeGraphPlugin *>(plugins[2]);
+    auto *spectrumGraph = qobject_cast<SpectrumGraphPlugin *>(plugins[4]);
+    std::printf("redraw time (mean of recent): time graph %.1f ms, spectrum graph %.1f ms\n",
+                timeGraph->plot()->replotTime(true), spectrumGraph->plot()->replotTime(true));
     std::printf("RSS start %ld kB, end %ld kB", rssStart, rssKb());
     if (rssTrace.size() > 4)
         std::printf(", after 25%% %ld kB, after 75%% %ld kB", rssTrace[rssTrace.size() / 4],
