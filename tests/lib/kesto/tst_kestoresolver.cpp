@@ -236,11 +236,17 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, message);
         QVERIFY(KestoSim_AddFault(fault.toUtf8().constData()) >= 0);
-        QSignalSpy errors(r->netBrowser(), &DeviceNetworkBrowser::error);
+        // Taken in this thread: the browser reports from its worker.
+        QList<QPair<Error, QString>> errors;
+        const auto conn =
+            connect(r->netBrowser(), &DeviceNetworkBrowser::error, this, [&errors](Error err, QString msg) {
+                errors.append({err, msg});
+            });
         r->netBrowser()->start();
         QTRY_COMPARE(errors.size(), 1);
-        QCOMPARE(errors[0][1].toString(), message);
-        QCOMPARE(errors[0][0].value<Error>().code(), int(KESTO_ERR_IO));
+        disconnect(conn);
+        QCOMPARE(errors[0].second, message);
+        QCOMPARE(errors[0].first.code(), int(KESTO_ERR_IO));
         QTRY_VERIFY(!r->netBrowser()->isRunning());
     }
 
