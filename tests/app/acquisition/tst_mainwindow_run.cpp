@@ -1,0 +1,152 @@
+// A run through the main window over a simulated module: Start, the parameter
+// panel's figures, Stop and "Save data block".
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <kestosim.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "adcblockreceiveplugin.h"
+#include "channelsignalparampanel.h"
+#include "device.h"
+#include "devicetree.h"
+#include "environment.h"
+#include "inreceivelauncher.h"
+#include "kestoconfig.h"
+#include "mainwindow.h"
+#include "testsettings.h"
+
+using namespace TavrixStudio;
+
+namespace {
+
+const char *const World = R"(
+[world]
+speed = 1
+
+[module Nuvik]
+serial = W1
+location = usb-w1
+announce = no
+ch1 = sine amp=1 freq=1000 noise=30e-6
+ch2 = counter
+)";
+
+// Runs f once the next modal dialog other than `after` is up.
+void whenModal(std::function<void(QWidget *)> f, QWidget *after = nullptr)
+{
+    auto *timer = new QTimer();
+    QObject::connect(timer, &QTimer::timeout, [timer, f, after] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (w && w != after) {
+            timer->stop();
+            timer->deleteLater();
+            f(w);
+        }
+    });
+    timer->start(10);
+}
+
+} // namespace
+
+class TestMainWindowRun : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<MainWindow> m_window;
+
+    QString cell(int row, const QString &title)
+    {
+        QTableWidget *t = Environment::instance()->paramPanel()->table();
+        for (int c = 0; c < t->columnCount(); ++c)
+            if (t->horizontalHeaderItem(c)->text() == title && t->item(row, c))
+                return t->item(row, c)->text();
+        return {};
+    }
+    QAction *action(const char *name) { return m_window->findChild<QAction *>(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        Q_INIT_RESOURCE(icons);
+        TavrixTest::clearSettings();
+        QCOMPARE(KestoSim_LoadWorld(World), 0);
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+    }
+
+    void cleanupTestCase()
+    {
+        m_window->close();
+        m_window.reset();
+        Environment::instance()->channelsConfig()->clear();
+    }
+
+    void startShowsFiguresStopAndSave()
+    {
+        DeviceTree *tree = Environment::instance()->deviceTree();
+        QTRY_COMPARE(tree->selectedList().size(), 1);
+        QSharedPointer<Tavrix::Device> dev = tree->selectedList().first();
+        std::unique_ptr<Tavrix::DeviceConfig> cfg(dev->config()->clone());
+        auto *kc = static_cast<Tavrix::kestoConfig *>(cfg.get());
+        for (int ch = 0; ch < 32; ++ch)
+            kc->setAdcChEnabled(ch, ch < 2);
+        kc->setFreqAdc(200000.0);
+        kc->setUseMaxChFreq(true);
+        QVERIFY(dev->configure(kc).isSuccess());
+        auto *blocks = qobject_cast<AdcBlockReceivePlugin *>(Environment::instance()->plugin("AdcBlockReceivePlugin"));
+        QVERIFY(blocks);
+        blocks->setBlockTime(25.0, 100.0);
+
+        action("actionStart")->trigger();
+        QVERIFY(action("actionStop")->isEnabled());
+        QCOMPARE(Environment::instance()->receiveLauncher()->runningDevs(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!cell(0, "Peak Freq").isEmpty() && !cell(1, "DC").isEmpty(), 10000);
+        QTest::qWait(300);
+        QVERIFY2(qAbs(cell(0, "Peak Freq").toDouble() - 1000.0) < 0.01, qPrintable(cell(0, "Peak Freq")));
+        QVERIFY(qAbs(cell(0, "DC").toDouble()) < 1e-3);
+        QVERIFY(qAbs(cell(0, "AC").toDouble() - M_SQRT1_2) < 1e-3);
+        QVERIFY(cell(0, "SNR").toDouble() > 70.0);
+
+        action("actionStop")->trigger();
+        QVERIFY(action("actionStart")->isEnabled());
+        QCOMPARE(Environment::instance()->receiveLauncher()->runningDevs(), 0);
+
+        const QString path = TavrixTest::homeDir() + "/block.bin";
+        QString info;
+        whenModal([&](QWidget *w) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            QVERIFY(dialog);
+            auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+            QVERIFY(name);
+            name->setText(path);
+            QTest::keyClick(name, Qt::Key_Return);
+            whenModal(
+                [&](QWidget *box) {
+                    info = qobject_cast<QMessageBox *>(box) ? qobject_cast<QMessageBox *>(box)->text() : QString();
+                    qobject_cast<QDialog *>(box)->accept();
+                },
+                dialog);
+        });
+        action("actionSaveDataBlock")->trigger();
+        QTRY_COMPARE(info, QStringLiteral("Data block was saved successfully"));
+        const auto last = blocks->lastDataBlocks();
+        QCOMPARE(last.size(), 2);
+        QCOMPARE(QFileInfo(path).size(), qint64(last[0]->values.size()) * 2 * 8);
+        QCOMPARE(last[0]->values.size(), 2500);
+    }
+};
+
+QTEST_MAIN(TestMainWindowRun)
+#include "tst_mainwindow_run.moc"
