@@ -6,11 +6,9 @@
 #include "device.h"
 #include "devadc.h"
 #include "devadcconfig.h"
+#include "devicetree.h"
 #include "environment.h"
 #include "indatachannelsconfig.h"
-#ifdef TAVRIX_WITH_DEVICE_TREE
-#include "devicetree.h"
-#endif
 
 namespace TavrixStudio {
 
@@ -37,10 +35,8 @@ InReceiveLauncher::~InReceiveLauncher()
 void InReceiveLauncher::procStartPrepare()
 {
     QList<QSharedPointer<Tavrix::Device>> devices;
-#ifdef TAVRIX_WITH_DEVICE_TREE
     if (DeviceTree *tree = Environment::instance()->deviceTree())
         devices = tree->selectedList();
-#endif
     prepareDevices(devices);
 }
 
