@@ -103,7 +103,11 @@ class TstDeviceNetBrowser : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        m_threadsAtStart = threadCount();
+    }
     void neverStarted();
     void recordEvents();
     void recordsSurviveRestart();
@@ -111,6 +115,11 @@ private slots:
     void stopBeforeWorkerBegins();
     void startWhileRunningIsIgnored();
     void startStopCycles();
+
+private:
+    // Taken before any browser ran: a worker of an earlier test may still be
+    // vanishing when a later test starts.
+    int m_threadsAtStart = 0;
 };
 
 void TstDeviceNetBrowser::neverStarted()
@@ -244,7 +253,6 @@ void TstDeviceNetBrowser::startWhileRunningIsIgnored()
 
 void TstDeviceNetBrowser::startStopCycles()
 {
-    const int threadsBefore = threadCount();
     ScriptBrowser b;
     const auto a = rec(QStringLiteral("a"));
     b.script = {{ScriptBrowser::Add, a}, {ScriptBrowser::Remove, a}};
@@ -262,7 +270,7 @@ void TstDeviceNetBrowser::startStopCycles()
     QCOMPARE(events, 2 * b.runs.load());
     QVERIFY(b.records().isEmpty());
     // A joined worker's system thread may take a moment to vanish.
-    QTRY_COMPARE(threadCount(), threadsBefore);
+    QTRY_COMPARE(threadCount(), m_threadsAtStart);
 }
 
 QTEST_GUILESS_MAIN(TstDeviceNetBrowser)
