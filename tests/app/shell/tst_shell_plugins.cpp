@@ -170,15 +170,17 @@ void TestShellPlugins::missingDependencyAndUnconfigurable()
 
 void TestShellPlugins::lookupAndDestroyedPluginsLeaveTheList()
 {
-    build();
     Environment *env = Environment::instance();
+    // The environment lists its own plugins (the receive launcher) first.
+    const int own = env->plugins().size();
+    build();
     QCOMPARE(env->plugin(QStringLiteral("SpectrumPlugin")), m_spectrum);
     QCOMPARE(env->plugin(QStringLiteral("spectrumPlugin")), nullptr);
-    QCOMPARE(env->plugins().size(), 3);
+    QCOMPARE(env->plugins().size(), own + 3);
 
     m_plugins.removeOne(m_spectrum);
     delete m_spectrum;
-    QCOMPARE(env->plugins().size(), 2);
+    QCOMPARE(env->plugins().size(), own + 2);
     QCOMPARE(env->plugin(QStringLiteral("SpectrumPlugin")), nullptr);
     m_graph->procCheckAviable();
     QVERIFY(!m_graph->procAviable());
