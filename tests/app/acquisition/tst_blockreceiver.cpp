@@ -1,4 +1,9 @@
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -11,6 +16,7 @@
 #include "fakeadcdevice.h"
 #include "indatachannelsconfig.h"
 #include "inreceivelauncher.h"
+#include "settingsdialog.h"
 #include "testsettings.h"
 
 using namespace TavrixStudio;
@@ -255,6 +261,45 @@ private slots:
         plugin.procSaveSettings(s);
         QCOMPARE(s.value("AdcBlockReceivePlugin/blockTime").toDouble(), expBlock);
         QCOMPARE(s.value("AdcBlockReceivePlugin/intervalTime").toDouble(), expInterval);
+    }
+
+    // The settings dialog shows and edits the block times; Cancel keeps them.
+    void settingsDialogEditsBlockTimes()
+    {
+        AdcBlockReceivePlugin plugin;
+        plugin.setBlockTime(12.5, 250.0);
+        Environment::instance()->appendPlugin(&plugin);
+        auto edit = [](bool accept, const QString &block, const QString &interval) {
+            QTimer::singleShot(0, [=] {
+                auto *d = qobject_cast<SettingsDialog *>(QApplication::activeModalWidget());
+                QVERIFY(d);
+                auto *time = d->findChild<QDoubleSpinBox *>("procBlockTime");
+                auto *period = d->findChild<QDoubleSpinBox *>("procIntervaltime");
+                QCOMPARE(time->suffix(), QStringLiteral(" ms"));
+                QVERIFY(time->isEnabled());
+                for (auto [box, text] : {std::make_pair(time, block), std::make_pair(period, interval)}) {
+                    box->selectAll();
+                    QTest::keyClicks(box, text);
+                    box->interpretText();
+                }
+                auto *buttons = d->findChild<QDialogButtonBox *>("buttonBox");
+                buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+            });
+            SettingsDialog().exec();
+        };
+        edit(false, "1", "2");
+        QCOMPARE(plugin.blockTime(), 12.5);
+        QCOMPARE(plugin.blockInterval(), 250.0);
+        edit(true, "40", "20");
+        QCOMPARE(plugin.blockTime(), 40.0);
+        QCOMPARE(plugin.blockInterval(), 40.0);
+        // Nothing below 0.001 ms gets through the field: 0 keeps the value shown.
+        edit(true, "0", "5");
+        QCOMPARE(plugin.blockTime(), 40.0);
+        QCOMPARE(plugin.blockInterval(), 40.0);
+        edit(true, "0.001", "5");
+        QCOMPARE(plugin.blockTime(), 0.001);
+        QCOMPARE(plugin.blockInterval(), 5.0);
     }
 
     // Through the receiver and worker threads: blocks come back to the main thread
