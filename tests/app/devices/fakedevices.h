@@ -22,6 +22,8 @@
 #include <QThread>
 
 #include <functional>
+#include <map>
+#include <memory>
 
 namespace Fake {
 
@@ -35,10 +37,11 @@ public:
     // One shared static descriptor per type name.
     static const TypeInfo *get(const QString &name)
     {
-        static QHash<QString, TypeInfo *> types;
-        if (!types.contains(name))
-            types.insert(name, new TypeInfo(name));
-        return types.value(name);
+        static std::map<QString, std::unique_ptr<TypeInfo>> types;
+        std::unique_ptr<TypeInfo> &type = types[name];
+        if (!type)
+            type.reset(new TypeInfo(name));
+        return type.get();
     }
 
 private:
