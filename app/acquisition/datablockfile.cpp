@@ -11,9 +11,6 @@
 
 namespace TavrixStudio {
 
-// The texts belong to the main window's save action.
-#define MW_TR(text) QCoreApplication::translate("TavrixStudio::MainWindow", text)
-
 int DataBlockFile::frameCount(const QList<QSharedPointer<DataBlock>> &blocks)
 {
     if (blocks.isEmpty() || !blocks.first())
@@ -47,29 +44,38 @@ bool DataBlockFile::write(QIODevice &device, const QList<QSharedPointer<DataBloc
     return true;
 }
 
+// The texts belong to the main window's save action; the calls spell the context
+// out so that lupdate finds them.
 void DataBlockFile::save(QWidget *parent, const QList<QSharedPointer<DataBlock>> &blocks)
 {
     if (frameCount(blocks) == 0) {
-        QMessageBox::critical(parent, MW_TR("Error"), MW_TR("No data to save!"));
+        QMessageBox::critical(parent, QCoreApplication::translate("TavrixStudio::MainWindow", "Error"),
+                              QCoreApplication::translate("TavrixStudio::MainWindow", "No data to save!"));
         return;
     }
-    const QString fileName = QFileDialog::getSaveFileName(parent, MW_TR("Saving data block"),
-                                                          QCoreApplication::applicationDirPath(),
-                                                          QStringLiteral("*.bin"));
+    const QString fileName = QFileDialog::getSaveFileName(
+        parent, QCoreApplication::translate("TavrixStudio::MainWindow", "Saving data block"),
+        QCoreApplication::applicationDirPath(), QStringLiteral("*.bin"));
     if (fileName.isEmpty())
         return;
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QMessageBox::critical(parent, MW_TR("Error"), MW_TR("Cannot open file for write!"));
+        QMessageBox::critical(
+            parent, QCoreApplication::translate("TavrixStudio::MainWindow", "Error"),
+            QCoreApplication::translate("TavrixStudio::MainWindow", "Cannot open file for write!"));
         return;
     }
     const bool written = write(file, blocks);
     file.close();
     if (!written || file.error() != QFileDevice::NoError) {
-        QMessageBox::critical(parent, MW_TR("Error"), MW_TR("Cannot write data block to file!"));
+        QMessageBox::critical(
+            parent, QCoreApplication::translate("TavrixStudio::MainWindow", "Error"),
+            QCoreApplication::translate("TavrixStudio::MainWindow", "Cannot write data block to file!"));
         return;
     }
-    QMessageBox::information(parent, MW_TR("Saving data block"), MW_TR("Data block was saved successfully"));
+    QMessageBox::information(
+        parent, QCoreApplication::translate("TavrixStudio::MainWindow", "Saving data block"),
+        QCoreApplication::translate("TavrixStudio::MainWindow", "Data block was saved successfully"));
 }
 
 } // namespace TavrixStudio

@@ -360,6 +360,26 @@
         <source>No device has been started</source>
         <translation>Ни одно устройство не запущено</translation>
     </message>
+    <message>
+        <source>No data to save!</source>
+        <translation>Нет данных для сохранения!</translation>
+    </message>
+    <message>
+        <source>Saving data block</source>
+        <translation>Сохранение блока данных</translation>
+    </message>
+    <message>
+        <source>Cannot open file for write!</source>
+        <translation>Не удалось открыть файл для записи!</translation>
+    </message>
+    <message>
+        <source>Cannot write data block to file!</source>
+        <translation>Не удалось записать блок данных в файл!</translation>
+    </message>
+    <message>
+        <source>Data block was saved successfully</source>
+        <translation>Блок данных успешно сохранён</translation>
+    </message>
 </context>
 <context>
     <name>TavrixStudio::NetworkBrowserModel</name>
