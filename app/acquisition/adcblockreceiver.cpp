@@ -120,7 +120,8 @@ void AdcBlockReceiver::cutChunk(ChProcInfo &info, const AdcReceiver::Data &chunk
             QSharedPointer<DataBlock> block(new DataBlock);
             block->channel = chunk.channel;
             block->dt = chunk.dt;
-            block->values = QVector<double>(info.values.constBegin(), info.values.constEnd());
+            // The block takes the collected samples over; the next block starts a fresh vector.
+            block->values.swap(info.values);
             out.append(block);
             info.inInterval = true;
         }
@@ -132,7 +133,7 @@ void AdcBlockReceiver::cutChunk(ChProcInfo &info, const AdcReceiver::Data &chunk
         }
         if (info.inInterval && info.count >= period) {
             info.count = 0;
-            info.values.resize(0);
+            info.values.clear();
             info.inInterval = false;
         }
     }
