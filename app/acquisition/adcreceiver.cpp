@@ -89,11 +89,11 @@ void AdcReceiver::receive()
                 d->firstSample = counter;
                 d->dt = dt;
                 d->channel = m_channels[i];
-                d->values.resize(m);
-                double *out = d->values.data();
+                // Appended into reserved room: a resize would zero every sample first.
+                d->values.reserve(m);
                 const double *in = buffer.data() + i;
                 for (int j = 0; j < m; ++j, in += k)
-                    out[j] = *in;
+                    d->values.append(*in);
                 list.append(d);
             }
             counter += quint64(m);
