@@ -1,9 +1,26 @@
 #include "plot.h"
 
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QTimer>
 
 namespace {
+
+// A redraw that would start right after another chart's redraw in the same
+// event-loop pass waits this long, so the loop gets to run in between.
+const int StaggerMs = 4;
+const int RedrawIntervalMs = 25;
+
+// End of the latest redraw of any chart, on a clock shared by all of them.
+QElapsedTimer &redrawClock()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock;
+}
+
+qint64 lastRedrawEndNs = -1000000000;
 
 void readAxe(QSettings &settings, const QString &name, PlotConfigDialog::AxeConfig *axe)
 {
@@ -42,13 +59,21 @@ void applyAxe(QCPAxis *axis, const PlotConfigDialog::AxeConfig &axe)
 Plot::Plot(QWidget *parent) : QCustomPlot(parent), m_replotTimer(new QTimer(this))
 {
     m_replotTimer->setSingleShot(true);
-    m_replotTimer->setInterval(25);
+    m_replotTimer->setInterval(RedrawIntervalMs);
     connect(m_replotTimer, &QTimer::timeout, this, [this] {
+        if (!m_redrawDeferred && redrawClock().nsecsElapsed() - lastRedrawEndNs < 1000000) {
+            m_redrawDeferred = true;
+            m_replotTimer->start(StaggerMs);
+            return;
+        }
+        m_redrawDeferred = false;
+        m_replotTimer->setInterval(RedrawIntervalMs);
         if (m_autoScalePending) {
             m_autoScalePending = false;
             updateAxisAutoScale();
         }
         replot();
+        lastRedrawEndNs = redrawClock().nsecsElapsed();
     });
 }
 

@@ -9,7 +9,7 @@ class QTimer;
 
 // The chart of the time and spectrum graphs: per-axis scale configuration stored in
 // the settings, a settings dialog on double click and redraws coalesced to one per
-// 25 ms. Main thread only.
+// 25 ms, kept apart from other charts' redraws. Main thread only.
 class Plot : public QCustomPlot
 {
     Q_OBJECT
@@ -42,6 +42,7 @@ private:
     int m_yDecimals = 5;
     QTimer *m_replotTimer;
     bool m_autoScalePending = false;
+    bool m_redrawDeferred = false;
 };
 
 Q_DECLARE_METATYPE(QSharedPointer<QCPGraphDataContainer>)
