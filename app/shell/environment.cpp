@@ -33,6 +33,16 @@ void Environment::init(DeviceTree *tree, QVBoxLayout *layout)
     m_netBrowserModel = new NetworkBrowserModel();
 }
 
+ChannelSignalParamPanel *Environment::paramPanel() const
+{
+    return m_paramPanel;
+}
+
+DeviceTree *Environment::deviceTree() const
+{
+    return m_deviceTree;
+}
+
 Environment::~Environment()
 {
     delete m_netBrowserModel;

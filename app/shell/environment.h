@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include "indatachannelsconfig.h"
@@ -35,8 +36,8 @@ public:
     const QList<ProcessPlugin *> &plugins() const { return m_plugins; }
 
     // Created by init without parent; the main window docks it.
-    ChannelSignalParamPanel *paramPanel() const { return m_paramPanel; }
-    DeviceTree *deviceTree() const { return m_deviceTree; }
+    ChannelSignalParamPanel *paramPanel() const;
+    DeviceTree *deviceTree() const;
     InReceiveLauncher *receiveLauncher() { return &m_receiveLauncher; }
     InDataChannelsConfig *channelsConfig() { return &m_channelsConfig; }
     QVBoxLayout *plotLayout() const { return m_plotLayout; }
@@ -53,8 +54,10 @@ private:
     Environment(const Environment &) = delete;
     Environment &operator=(const Environment &) = delete;
 
-    ChannelSignalParamPanel *m_paramPanel = nullptr;
-    DeviceTree *m_deviceTree = nullptr;
+    // Guarded: the window that docks the panel and owns the tree deletes them
+    // with itself, and a later window must not see them dangling.
+    QPointer<ChannelSignalParamPanel> m_paramPanel;
+    QPointer<DeviceTree> m_deviceTree;
     QVBoxLayout *m_plotLayout = nullptr;
     QList<ProcessPlugin *> m_plugins;
     // After the plugin list: the launcher leaves the list when it is destroyed.

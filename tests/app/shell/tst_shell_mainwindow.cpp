@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QMenu>
@@ -90,6 +91,13 @@ void TestShellMainWindow::initTestCase()
 {
     QLocale::setDefault(QLocale::c());
     Q_INIT_RESOURCE(icons);
+    // The window opens every module it finds; these cases run on a world
+    // without modules, so a start has nothing to run.
+    const QString world = TavrixTest::homeDir() + QStringLiteral("/empty.world");
+    QFile file(world);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    qputenv("KESTO_SIM_WORLD", world.toLocal8Bit());
 }
 
 void TestShellMainWindow::init()
