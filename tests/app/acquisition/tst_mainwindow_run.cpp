@@ -7,13 +7,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTableWidget>
-#include <QTimer>
 #include <QtTest>
 
 #include <kestosim.h>
 
 #include <cmath>
-#include <functional>
 #include <memory>
 
 #include "adcblockreceiveplugin.h"
@@ -25,6 +23,7 @@
 #include "kestoconfig.h"
 #include "mainwindow.h"
 #include "testsettings.h"
+#include "whenmodal.h"
 
 using namespace TavrixStudio;
 
@@ -41,21 +40,6 @@ announce = no
 ch1 = sine amp=1 freq=1000 noise=30e-6
 ch2 = counter
 )";
-
-// Runs f once the next modal dialog other than `after` is up.
-void whenModal(std::function<void(QWidget *)> f, QWidget *after = nullptr)
-{
-    auto *timer = new QTimer();
-    QObject::connect(timer, &QTimer::timeout, [timer, f, after] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (w && w != after) {
-            timer->stop();
-            timer->deleteLater();
-            f(w);
-        }
-    });
-    timer->start(10);
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 #include "networkbrowsermodel.h"
 #include "testsettings.h"
+#include "whenmodal.h"
 
 #include <kestosim.h>
 
@@ -16,12 +17,10 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 using namespace TavrixStudio;
@@ -49,21 +48,6 @@ bus = no
 announce = no
 ip = 127.0.9.2
 )";
-
-// Runs f once the next modal dialog other than `after` is up.
-void whenModal(std::function<void(QWidget *)> f, QWidget *after = nullptr)
-{
-    auto *timer = new QTimer();
-    QObject::connect(timer, &QTimer::timeout, [timer, f, after] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (w && w != after) {
-            timer->stop();
-            timer->deleteLater();
-            f(w);
-        }
-    });
-    timer->start(10);
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "ipaddrconfig.h"
 #include "ipaddrconfigdialog.h"
 #include "testsettings.h"
+#include "whenmodal.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -38,20 +38,6 @@ private:
                        (cfg.index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked ? " on" : " off");
         }
         return out;
-    }
-
-    // Runs f once the next modal dialog is up.
-    static void whenModal(std::function<void(QWidget *)> f)
-    {
-        auto *timer = new QTimer();
-        QObject::connect(timer, &QTimer::timeout, [timer, f] {
-            if (QWidget *w = QApplication::activeModalWidget()) {
-                timer->stop();
-                timer->deleteLater();
-                f(w);
-            }
-        });
-        timer->start(10);
     }
 
 private slots:
