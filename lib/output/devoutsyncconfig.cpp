@@ -25,6 +25,29 @@ int readPresetType(const QSettings &set)
     return type >= OutSyncPresetFirstPoint && type <= OutSyncPresetNoChange ? type : OutSyncPresetFirstPoint;
 }
 
+// DAC and digital channels are stored alike: one array entry per channel with
+// its enable flag, its signal and its preset.
+template <typename Channels>
+void saveChannels(QSettings &set, const QString &array, const Channels &channels)
+{
+    if (channels.isEmpty())
+        return;
+    OutSignalFabric *fabric = OutSignalFabric::instance();
+    set.beginWriteArray(array, channels.size());
+    for (int i = 0; i < channels.size(); ++i) {
+        const auto &p = channels.at(i);
+        set.setArrayIndex(i);
+        set.setValue(KeyEnabled, p.enabled);
+        if (p.signal)
+            fabric->saveSignal(p.signal, set, QString());
+        set.beginGroup(GroupPreset);
+        set.setValue(KeyPresetType, p.preset.type);
+        set.setValue(KeyPresetValue, p.preset.value);
+        set.endGroup();
+    }
+    set.endArray();
+}
+
 } // namespace
 
 DacChParams::DacChParams(const DacChParams *other) : DacChParams(*other) {}
@@ -151,37 +174,8 @@ const DigChParams &DevOutSyncConfig::outSyncDigChParams(int ch) const
 
 Error DevOutSyncConfig::outSyncSaveSignalConfig(QSettings &set) const
 {
-    OutSignalFabric *fabric = OutSignalFabric::instance();
-    if (!m_dacChannels.isEmpty()) {
-        set.beginWriteArray(QStringLiteral("DacChSignals"), m_dacChannels.size());
-        for (int i = 0; i < m_dacChannels.size(); ++i) {
-            const DacChParams &p = m_dacChannels.at(i);
-            set.setArrayIndex(i);
-            set.setValue(KeyEnabled, p.enabled);
-            if (p.signal)
-                fabric->saveSignal(p.signal, set, QString());
-            set.beginGroup(GroupPreset);
-            set.setValue(KeyPresetType, p.preset.type);
-            set.setValue(KeyPresetValue, p.preset.value);
-            set.endGroup();
-        }
-        set.endArray();
-    }
-    if (!m_digChannels.isEmpty()) {
-        set.beginWriteArray(QStringLiteral("DoutChSignals"), m_digChannels.size());
-        for (int i = 0; i < m_digChannels.size(); ++i) {
-            const DigChParams &p = m_digChannels.at(i);
-            set.setArrayIndex(i);
-            set.setValue(KeyEnabled, p.enabled);
-            if (p.signal)
-                fabric->saveSignal(p.signal, set, QString());
-            set.beginGroup(GroupPreset);
-            set.setValue(KeyPresetType, p.preset.type);
-            set.setValue(KeyPresetValue, p.preset.value);
-            set.endGroup();
-        }
-        set.endArray();
-    }
+    saveChannels(set, QStringLiteral("DacChSignals"), m_dacChannels);
+    saveChannels(set, QStringLiteral("DoutChSignals"), m_digChannels);
     if (m_ramModeConfigurable)
         set.setValue(QStringLiteral("OutMode"), static_cast<int>(m_ramMode));
     return Success();
