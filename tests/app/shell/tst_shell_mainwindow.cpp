@@ -82,6 +82,7 @@ private slots:
 
 private:
     void makeWindow();
+    HookProbe *addProbe(QStringList *journal);
     template <typename T = QAction> T *find(const char *name) { return m_window->findChild<T *>(name); }
 
     std::unique_ptr<MainWindow> m_window;
@@ -110,6 +111,15 @@ void TestShellMainWindow::makeWindow()
 {
     m_window.reset();
     m_window = std::make_unique<MainWindow>();
+}
+
+// A plugin that journals the run hooks, owned by the current window.
+HookProbe *TestShellMainWindow::addProbe(QStringList *journal)
+{
+    auto *probe = new HookProbe(journal);
+    probe->setParent(m_window.get());
+    Environment::instance()->appendPlugin(probe);
+    return probe;
 }
 
 void TestShellMainWindow::firstStartDefaults()
@@ -291,9 +301,7 @@ void TestShellMainWindow::languageSwitchRetranslatesAndPersists()
 {
     makeWindow();
     QStringList journal;
-    auto *probe = new HookProbe(&journal);
-    probe->setParent(m_window.get());
-    Environment::instance()->appendPlugin(probe);
+    auto *probe = addProbe(&journal);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QCoreApplication::processEvents();
@@ -329,9 +337,7 @@ void TestShellMainWindow::startWithoutDevicesReturnsToIdle()
 {
     makeWindow();
     QStringList journal;
-    auto *probe = new HookProbe(&journal);
-    probe->setParent(m_window.get());
-    Environment::instance()->appendPlugin(probe);
+    addProbe(&journal);
     m_window->show();
 
     QList<BoxSeen> boxes;
@@ -366,9 +372,7 @@ void TestShellMainWindow::stopWhenIdleDoesNothing()
 {
     makeWindow();
     QStringList journal;
-    auto *probe = new HookProbe(&journal);
-    probe->setParent(m_window.get());
-    Environment::instance()->appendPlugin(probe);
+    addProbe(&journal);
     m_window->show();
     QMetaObject::invokeMethod(m_window.get(), "on_actionStop_triggered");
     m_window->streamStop();
