@@ -49,13 +49,27 @@ void AdcReceiver::stopRequest()
     m_stop = true;
 }
 
+Tavrix::Error AdcReceiver::lastError() const
+{
+    // Pairs with the store at the end of run(): the error is read only after
+    // the receiving loop is over.
+    m_done.load(std::memory_order_acquire);
+    return m_lastError;
+}
+
+void AdcReceiver::join()
+{
+    wait();
+    m_done.load(std::memory_order_acquire);
+}
+
 void AdcReceiver::run()
 {
     // The stop flag is not cleared here: a stop requested between start() and
     // this point must not be lost (a receiver is never restarted).
     m_done = false;
     receive();
-    m_done = true;
+    m_done.store(true, std::memory_order_release);
 }
 
 void AdcReceiver::receive()

@@ -40,7 +40,10 @@ public:
 
     QSharedPointer<Tavrix::Device> device() const { return m_device; }
     Tavrix::DevAdc *devAdc() const { return m_devAdc; }
-    Tavrix::Error lastError() const { return m_lastError; }
+    Tavrix::Error lastError() const;
+    // QThread::wait() plus the acquire that makes the loop's last writes visible
+    // to the joining thread (the join inside QtCore is invisible to sanitizers).
+    void join();
     // True from start() until run() has returned; unlike isRunning() it is already
     // false when the queued finished() reaches the main thread.
     bool isReceiving() const { return isRunning() && !m_done; }

@@ -109,7 +109,7 @@ void InReceiveLauncher::procStopRequest()
 void InReceiveLauncher::procStop()
 {
     for (AdcReceiver *r : qAsConst(m_receivers))
-        r->wait();
+        r->join();
     for (AdcReceiver *r : qAsConst(m_receivers))
         disconnect(r, &QThread::finished, this, &InReceiveLauncher::onAdcReceiverFinished);
 }

@@ -35,8 +35,9 @@ public:
 
     static const TypeInfo *instance()
     {
-        static const TypeInfo info;
-        return &info;
+        // Never freed: devices held by the environment outlive static destruction.
+        static const TypeInfo *info = new TypeInfo;
+        return info;
     }
 };
 
