@@ -38,7 +38,7 @@ KESTO_API const char *KestoSim_DefaultWorldText(void);
 KESTO_API int KestoSim_SetSpeed(double speed);
 KESTO_API double KestoSim_Speed(void);
 
-/* Adds a fault; returns its id (>= 0) or a negative code. Spec, as in a world file:
+/* Adds a fault; returns its id (>= 0) or a negative code. Description, as in a world file:
      "<call> [code=<n>] [after=<calls>] [after_ms=<ms>] [times=<n>] [serial=<s>]"
    <call> is an API function name (Kesto_Recv, Kesto_SetAdcFreq, Nuvik_EthSvcBrowseGetEvent...)
    or one of the pseudo calls
@@ -48,7 +48,7 @@ KESTO_API double KestoSim_Speed(void);
    The call fails with code (default KESTO_ERR_IO) once `after` matching calls have
    passed and `after_ms` ms have passed since the fault was added, `times` times
    (default 1, 0 = for ever). */
-KESTO_API int KestoSim_AddFault(const char *spec);
+KESTO_API int KestoSim_AddFault(const char *desc);
 KESTO_API int KestoSim_RemoveFault(int id);
 KESTO_API int KestoSim_ClearFaults(void);
 /* How often the fault has struck so far. */
@@ -64,9 +64,9 @@ KESTO_API int KestoSim_SvcAnnounce(const char *serial);
 KESTO_API int KestoSim_SvcWithdraw(const char *serial);
 KESTO_API int KestoSim_SvcChange(const char *serial);
 
-/* Replaces the input signal of physical channel 0..31 (spec as a world file's "chN"
+/* Replaces the input signal of physical channel 0..31 (description as a world file's "chN"
    value, for example "sine amp=1 freq=1000"). Applies from the next stream start. */
-KESTO_API int KestoSim_SetChannelSignal(const char *serial, unsigned phyCh, const char *spec);
+KESTO_API int KestoSim_SetChannelSignal(const char *serial, unsigned phyCh, const char *desc);
 
 /* Bootloader state of a module: 1 in the bootloader, 0 not, or a negative code. */
 KESTO_API int KestoSim_InBootloader(const char *serial);

@@ -109,7 +109,7 @@ std::uint32_t AdcStream::sample(Lch &l, std::uint64_t frame, unsigned idx, DacPr
                 return src.nextClean();
             if (t < 0.0)
                 t = m_t0 + double(frame * m_frameTicks + std::uint64_t(idx) * m_adcDiv) / m_ref;
-            return src.spec().offset + (probe ? probe->dacAt(src.spec().dacChannel, t) : 0.0);
+            return src.desc().offset + (probe ? probe->dacAt(src.desc().dacChannel, t) : 0.0);
         };
         v = value(l.pos);
         if (l.diff)

@@ -85,13 +85,13 @@ double KestoSim_Speed(void)
     return World::instance().speed();
 }
 
-int KestoSim_AddFault(const char *spec)
+int KestoSim_AddFault(const char *desc)
 {
-    if (!spec)
+    if (!desc)
         return fail(KESTO_ERR_INVALID_PARAMETER, "no fault given");
     FaultSpec f;
     std::string error;
-    if (!parseFault(spec, &f, &error))
+    if (!parseFault(desc, &f, &error))
         return fail(KESTO_ERR_INVALID_PARAMETER, error);
     lastError.clear();
     return World::instance().addFault(f);
@@ -158,13 +158,13 @@ int KestoSim_SvcChange(const char *serial)
     });
 }
 
-int KestoSim_SetChannelSignal(const char *serial, unsigned phyCh, const char *spec)
+int KestoSim_SetChannelSignal(const char *serial, unsigned phyCh, const char *desc)
 {
     return withSerial(serial, [&](const std::shared_ptr<Module> &m) {
         SignalSpec s;
         std::string error;
-        if (!spec || !parseSignal(spec, &s, &error))
-            return fail(KESTO_ERR_INVALID_PARAMETER, spec ? error : "no signal given");
+        if (!desc || !parseSignal(desc, &s, &error))
+            return fail(KESTO_ERR_INVALID_PARAMETER, desc ? error : "no signal given");
         return m->setInput(phyCh, s) ? KESTO_ERR_OK : fail(KESTO_ERR_INVALID_CHANNEL, "invalid channel");
     });
 }

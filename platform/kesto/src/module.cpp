@@ -32,9 +32,9 @@ bool samePassword(const std::string &a, const std::string &b)
 
 } // namespace
 
-Module::Module(const ModuleSpec &spec, std::uint32_t id) : m_id(id), m_spec(spec)
+Module::Module(const ModuleSpec &desc, std::uint32_t id) : m_id(id), m_spec(desc)
 {
-    m_out.setLimits(spec.outBuffer, spec.cycleMax);
+    m_out.setLimits(desc.outBuffer, desc.cycleMax);
 }
 
 // ---------------------------------------------------------------- world control
@@ -93,12 +93,12 @@ bool Module::bootloaderExpired(SimClock::WallClock::time_point now)
     return true;
 }
 
-bool Module::setInput(unsigned phys, const SignalSpec &spec)
+bool Module::setInput(unsigned phys, const SignalSpec &desc)
 {
     if (phys >= KESTO_ADC_CHANNELS)
         return false;
     std::lock_guard<std::mutex> lk(m_mutex);
-    m_spec.ch[phys] = spec;
+    m_spec.ch[phys] = desc;
     return true;
 }
 

@@ -41,7 +41,7 @@ struct ServiceInfo
 class Module
 {
 public:
-    Module(const ModuleSpec &spec, std::uint32_t id);
+    Module(const ModuleSpec &desc, std::uint32_t id);
 
     std::uint32_t id() const { return m_id; }
     Model model() const { return m_spec.model; }
@@ -56,7 +56,7 @@ public:
     bool inBootloader() const;
     // Leaves the bootloader when its time is up; true when it did.
     bool bootloaderExpired(SimClock::WallClock::time_point now);
-    bool setInput(unsigned phys, const SignalSpec &spec);
+    bool setInput(unsigned phys, const SignalSpec &desc);
     void outputs(double *dac1, double *dac2, unsigned *dig);
     ServiceInfo service() const;
     // Fills a record for the bus or Ethernet interface; false when not reachable there.

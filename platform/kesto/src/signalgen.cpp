@@ -20,18 +20,18 @@ void exactPhase(double freq, double t, double phase, double *c, double *s)
 
 } // namespace
 
-void SignalSource::setSpec(const SignalSpec &spec, double noiseScale)
+void SignalSource::setSpec(const SignalSpec &desc, double noiseScale)
 {
-    m_spec = spec;
-    m_noise = spec.noise * noiseScale;
+    m_spec = desc;
+    m_noise = desc.noise * noiseScale;
     m_phasors.clear();
-    if (spec.kind != SignalSpec::Sine || spec.amp == 0.0 || spec.freq == 0.0)
+    if (desc.kind != SignalSpec::Sine || desc.amp == 0.0 || desc.freq == 0.0)
         return;
-    double phase = spec.phaseDeg * twoPi / 360.0;
-    m_phasors.push_back({spec.amp, spec.freq, phase, 0, 0, 1, 0});
-    for (const auto &h : spec.harmonics) {
-        double amp = spec.amp * std::pow(10.0, h.second / 20.0);
-        m_phasors.push_back({amp, spec.freq * h.first, phase * h.first, 0, 0, 1, 0});
+    double phase = desc.phaseDeg * twoPi / 360.0;
+    m_phasors.push_back({desc.amp, desc.freq, phase, 0, 0, 1, 0});
+    for (const auto &h : desc.harmonics) {
+        double amp = desc.amp * std::pow(10.0, h.second / 20.0);
+        m_phasors.push_back({amp, desc.freq * h.first, phase * h.first, 0, 0, 1, 0});
     }
 }
 

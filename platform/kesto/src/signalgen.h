@@ -39,8 +39,8 @@ private:
 class SignalSource
 {
 public:
-    void setSpec(const SignalSpec &spec, double noiseScale);
-    const SignalSpec &spec() const { return m_spec; }
+    void setSpec(const SignalSpec &desc, double noiseScale);
+    const SignalSpec &desc() const { return m_spec; }
     bool isDac() const { return m_spec.kind == SignalSpec::Dac; }
     bool isCounter() const { return m_spec.kind == SignalSpec::Counter; }
     // Positions the source at time t (seconds) with steps of dt seconds.

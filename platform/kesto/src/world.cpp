@@ -64,27 +64,27 @@ int World::reset(std::string *error)
 
 int World::load(const std::string &text, std::string *error)
 {
-    WorldSpec spec;
-    if (!parseWorld(text, &spec, error))
+    WorldSpec desc;
+    if (!parseWorld(text, &desc, error))
         return KESTO_ERR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lk(m_mutex);
-    return applyLocked(spec);
+    return applyLocked(desc);
 }
 
-int World::applyLocked(const WorldSpec &spec)
+int World::applyLocked(const WorldSpec &desc)
 {
     for (const auto &m : m_modules) {
         m->markRemoved();
         serviceUpdateLocked(m, false);
     }
     m_modules.clear();
-    for (const ModuleSpec &ms : spec.modules)
+    for (const ModuleSpec &ms : desc.modules)
         m_modules.push_back(std::make_shared<Module>(ms, m_nextModuleId++));
-    m_worldSpeed = spec.speed;
+    m_worldSpeed = desc.speed;
     m_loaded = std::chrono::steady_clock::now();
-    m_events = spec.events;
+    m_events = desc.events;
     m_faults.clear();
-    for (const FaultSpec &f : spec.faults)
+    for (const FaultSpec &f : desc.faults)
         m_faults.push_back(Fault{m_nextFaultId++, f, 0, 0, m_loaded});
     m_faultCount = int(m_faults.size());
     m_timed = !m_events.empty();
@@ -326,14 +326,14 @@ int World::checkFault(const char *call, const std::string &serial)
     const auto now = std::chrono::steady_clock::now();
     int code = 0;
     for (Fault &f : m_faults) {
-        if (f.spec.call != call || (!f.spec.serial.empty() && f.spec.serial != serial))
+        if (f.desc.call != call || (!f.desc.serial.empty() && f.desc.serial != serial))
             continue;
         ++f.calls;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - f.added).count();
-        if (code == 0 && f.calls > f.spec.after && ms >= f.spec.afterMs &&
-            (f.spec.times == 0 || f.hits < f.spec.times)) {
+        if (code == 0 && f.calls > f.desc.after && ms >= f.desc.afterMs &&
+            (f.desc.times == 0 || f.hits < f.desc.times)) {
             ++f.hits;
-            code = f.spec.code;
+            code = f.desc.code;
         }
     }
     return code;

@@ -73,12 +73,12 @@ private:
     struct Fault
     {
         int id;
-        FaultSpec spec;
+        FaultSpec desc;
         std::uint64_t calls = 0;
         int hits = 0;
         std::chrono::steady_clock::time_point added;
     };
-    int applyLocked(const WorldSpec &spec);
+    int applyLocked(const WorldSpec &desc);
     void serviceUpdateLocked(const std::shared_ptr<Module> &module, bool forceChange);
     void pushLocked(unsigned kind, const ServiceInfo &service);
     void runEventLocked(const TimedEvent &event);

@@ -33,9 +33,9 @@ struct SignalSet
 SignalSet makeSignals(const QStringList &specs)
 {
     SignalSet set;
-    for (const QString &spec : specs) {
-        const QString kind = spec.section(':', 0, 0);
-        const double f = spec.section(':', 1, 1).toDouble();
+    for (const QString &desc : specs) {
+        const QString kind = desc.section(':', 0, 0);
+        const double f = desc.section(':', 1, 1).toDouble();
         if (kind == "sin")
             set.dac.append(QSharedPointer<DacSignalSin>::create(1.0, 0.0, f, 0.0, false));
         else if (kind == "ssin")
