@@ -2,6 +2,7 @@
 
 #include "devadcconfig.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QThread>
 #include <QtTest>
@@ -159,7 +160,11 @@ void TstDeviceAdc::statusesAcrossThreads()
         }
     });
     int seenOk = 0;
-    for (int i = 0; i < 20000 && seenOk < 50; ++i) {
+    // Bounded by time, not by a count: on a busy machine the writer may only
+    // get a core after many polls.
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; seenOk < 50 && timer.elapsed() < 10000; ++i) {
         const DevAdc::ChannelStatus st = dev.adcGetChStatus(0, true);
         QVERIFY(st == DevAdc::ChStatusOk || st == DevAdc::ChStatusWait);
         seenOk += st == DevAdc::ChStatusOk;
