@@ -1,4 +1,4 @@
-#include "adcblockreceiveplugin.h"
+#include "acquisition/adcblockreceiveplugin.h"
 
 #include <QSettings>
 #include <QThread>
@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "adcblockreceiver.h"
-#include "datablockprocessplugin.h"
-#include "environment.h"
-#include "indatachannelsconfig.h"
+#include "acquisition/adcblockreceiver.h"
+#include "acquisition/indatachannelsconfig.h"
+#include "shell/environment.h"
+#include "shell/framework/datablockprocessplugin.h"
 
 namespace TavrixStudio {
 

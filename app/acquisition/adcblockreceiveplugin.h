@@ -3,8 +3,8 @@
 #include <QList>
 #include <QSharedPointer>
 
-#include "datablock.h"
-#include "processplugin.h"
+#include "acquisition/datablock.h"
+#include "shell/framework/processplugin.h"
 
 class QSettings;
 class QThread;

@@ -1,15 +1,15 @@
-#include "adcblockreceiver.h"
+#include "acquisition/adcblockreceiver.h"
 
 #include <QMutexLocker>
 
 #include <algorithm>
 #include <cmath>
 
-#include "datablockprocessplugin.h"
-#include "device.h"
-#include "environment.h"
-#include "indatachannelsconfig.h"
-#include "inreceivelauncher.h"
+#include "acquisition/indatachannelsconfig.h"
+#include "acquisition/inreceivelauncher.h"
+#include "device/device.h"
+#include "shell/environment.h"
+#include "shell/framework/datablockprocessplugin.h"
 
 namespace TavrixStudio {
 

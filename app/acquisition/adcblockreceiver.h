@@ -9,8 +9,8 @@
 
 #include <atomic>
 
-#include "adcreceiver.h"
-#include "datablock.h"
+#include "acquisition/adcreceiver.h"
+#include "acquisition/datablock.h"
 
 namespace TavrixStudio {
 

@@ -1,4 +1,4 @@
-#include "adcreceiver.h"
+#include "acquisition/adcreceiver.h"
 
 #include <QMetaType>
 
@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
-#include "channelinfo.h"
-#include "device.h"
-#include "devadc.h"
-#include "devadcconfig.h"
+#include "acquisition/channelinfo.h"
+#include "device/devadc.h"
+#include "device/devadcconfig.h"
+#include "device/device.h"
 
 namespace TavrixStudio {
 

@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-#include "error.h"
+#include "core/error.h"
 
 namespace Tavrix {
 class Device;

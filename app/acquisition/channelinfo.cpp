@@ -1,6 +1,6 @@
-#include "channelinfo.h"
+#include "acquisition/channelinfo.h"
 
-#include "device.h"
+#include "device/device.h"
 
 namespace TavrixStudio {
 

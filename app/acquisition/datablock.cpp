@@ -1,4 +1,4 @@
-#include "datablock.h"
+#include "acquisition/datablock.h"
 
 namespace TavrixStudio {
 

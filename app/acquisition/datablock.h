@@ -8,7 +8,7 @@
 #include <QVariant>
 #include <QVector>
 
-#include "channelinfo.h"
+#include "acquisition/channelinfo.h"
 
 namespace TavrixStudio {
 

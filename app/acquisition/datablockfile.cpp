@@ -1,4 +1,4 @@
-#include "datablockfile.h"
+#include "acquisition/datablockfile.h"
 
 #include <QCoreApplication>
 #include <QFile>

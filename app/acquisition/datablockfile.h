@@ -3,7 +3,7 @@
 #include <QList>
 #include <QSharedPointer>
 
-#include "datablock.h"
+#include "acquisition/datablock.h"
 
 class QIODevice;
 class QWidget;

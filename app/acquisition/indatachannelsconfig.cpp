@@ -1,4 +1,4 @@
-#include "indatachannelsconfig.h"
+#include "acquisition/indatachannelsconfig.h"
 
 #include <QCoreApplication>
 #include <QMetaType>

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVector>
 
-#include "channelinfo.h"
+#include "acquisition/channelinfo.h"
 
 namespace Tavrix {
 class Device;

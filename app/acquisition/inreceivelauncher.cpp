@@ -1,14 +1,14 @@
-#include "inreceivelauncher.h"
+#include "acquisition/inreceivelauncher.h"
 
 #include <QCoreApplication>
 
-#include "adcreceiver.h"
-#include "device.h"
-#include "devadc.h"
-#include "devadcconfig.h"
-#include "devicetree.h"
-#include "environment.h"
-#include "indatachannelsconfig.h"
+#include "acquisition/adcreceiver.h"
+#include "acquisition/indatachannelsconfig.h"
+#include "device/devadc.h"
+#include "device/devadcconfig.h"
+#include "device/device.h"
+#include "devices/devicetree.h"
+#include "shell/environment.h"
 
 namespace TavrixStudio {
 

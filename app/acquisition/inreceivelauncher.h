@@ -4,8 +4,8 @@
 #include <QSharedPointer>
 #include <QString>
 
-#include "error.h"
-#include "processplugin.h"
+#include "core/error.h"
+#include "shell/framework/processplugin.h"
 
 namespace Tavrix {
 class Device;

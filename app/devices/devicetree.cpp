@@ -1,10 +1,10 @@
-#include "devicetree.h"
+#include "devices/devicetree.h"
 
-#include "device.h"
-#include "devicesresolver.h"
-#include "kestodevplugin.h"
-#include "settingsvalue.h"
-#include "waitdialog.h"
+#include "device/device.h"
+#include "device/devicesresolver.h"
+#include "device/settingsvalue.h"
+#include "kesto/kestodevplugin.h"
+#include "shell/framework/waitdialog.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "processplugin.h"
-#include "tavrixdevplugin.h"
+#include "device/tavrixdevplugin.h"
+#include "shell/framework/processplugin.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "ipaddradddialog.h"
+#include "devices/ipaddradddialog.h"
 
-#include "ipaddrconfig.h"
+#include "devices/ipaddrconfig.h"
 #include "ui_ipaddradddialog.h"
 
 #include <QPushButton>

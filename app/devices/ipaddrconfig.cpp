@@ -1,11 +1,11 @@
-#include "ipaddrconfig.h"
+#include "devices/ipaddrconfig.h"
 
-#include "devicesresolver.h"
-#include "devicesresolveripaddr.h"
-#include "devicetree.h"
-#include "environment.h"
-#include "settingsvalue.h"
-#include "tavrixdevplugin.h"
+#include "device/devicesresolver.h"
+#include "device/devicesresolveripaddr.h"
+#include "device/settingsvalue.h"
+#include "device/tavrixdevplugin.h"
+#include "devices/devicetree.h"
+#include "shell/environment.h"
 
 #include <QRegularExpression>
 #include <QSettings>

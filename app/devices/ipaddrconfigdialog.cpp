@@ -1,7 +1,7 @@
-#include "ipaddrconfigdialog.h"
+#include "devices/ipaddrconfigdialog.h"
 
-#include "ipaddradddialog.h"
-#include "ipaddrconfig.h"
+#include "devices/ipaddradddialog.h"
+#include "devices/ipaddrconfig.h"
 #include "ui_ipaddrconfigdialog.h"
 
 #include <QItemSelectionModel>

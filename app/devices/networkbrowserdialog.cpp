@@ -1,7 +1,7 @@
-#include "networkbrowserdialog.h"
+#include "devices/networkbrowserdialog.h"
 
-#include "environment.h"
-#include "networkbrowsermodel.h"
+#include "devices/networkbrowsermodel.h"
+#include "shell/environment.h"
 #include "ui_networkbrowserdialog.h"
 
 #include <QEvent>

@@ -1,12 +1,12 @@
-#include "networkbrowsermodel.h"
+#include "devices/networkbrowsermodel.h"
 
-#include "devicesresolver.h"
-#include "devicesresolveripaddr.h"
-#include "devicesvcrecord.h"
-#include "devicetree.h"
-#include "environment.h"
-#include "settingsvalue.h"
-#include "tavrixdevplugin.h"
+#include "device/devicesresolver.h"
+#include "device/devicesresolveripaddr.h"
+#include "device/devicesvcrecord.h"
+#include "device/settingsvalue.h"
+#include "device/tavrixdevplugin.h"
+#include "devices/devicetree.h"
+#include "shell/environment.h"
 
 #include <QSettings>
 

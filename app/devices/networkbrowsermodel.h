@@ -1,7 +1,7 @@
 #pragma once
 
-#include "devicenetworkbrowser.h"
-#include "error.h"
+#include "core/error.h"
+#include "device/devicenetworkbrowser.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

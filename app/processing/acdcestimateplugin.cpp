@@ -1,10 +1,10 @@
-#include "acdcestimateplugin.h"
+#include "processing/acdcestimateplugin.h"
 
 #include <vexal.h>
 
-#include "channelsignalparampanel.h"
-#include "datablock.h"
-#include "environment.h"
+#include "acquisition/datablock.h"
+#include "processing/channelsignalparampanel.h"
+#include "shell/environment.h"
 
 namespace TavrixStudio {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datablockprocessplugin.h"
+#include "shell/framework/datablockprocessplugin.h"
 
 namespace TavrixStudio {
 

@@ -1,12 +1,12 @@
-#include "blockgraphplugin.h"
+#include "processing/blockgraphplugin.h"
 
 #include <QVBoxLayout>
 
-#include "channelinfo.h"
-#include "datablock.h"
-#include "environment.h"
-#include "indatachannelsconfig.h"
-#include "plot.h"
+#include "acquisition/channelinfo.h"
+#include "acquisition/datablock.h"
+#include "acquisition/indatachannelsconfig.h"
+#include "processing/plot.h"
+#include "shell/environment.h"
 
 namespace TavrixStudio {
 

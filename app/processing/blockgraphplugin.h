@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "datablockprocessplugin.h"
+#include "shell/framework/datablockprocessplugin.h"
 
 class Plot;
 

@@ -1,11 +1,11 @@
-#include "blocktimegraphplugin.h"
+#include "processing/blocktimegraphplugin.h"
 
-#include "channelinfo.h"
-#include "datablock.h"
-#include "devadc.h"
-#include "devadcconfig.h"
-#include "device.h"
-#include "plot.h"
+#include "acquisition/channelinfo.h"
+#include "acquisition/datablock.h"
+#include "device/devadc.h"
+#include "device/devadcconfig.h"
+#include "device/device.h"
+#include "processing/plot.h"
 
 namespace TavrixStudio {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "blockgraphplugin.h"
+#include "processing/blockgraphplugin.h"
 
 namespace TavrixStudio {
 

@@ -1,13 +1,13 @@
-#include "channelsignalparampanel.h"
+#include "processing/channelsignalparampanel.h"
 
 #include <QHeaderView>
 #include <QLocale>
 #include <QTableWidget>
 
-#include "channelinfo.h"
-#include "device.h"
-#include "indatachannelsconfig.h"
-#include "tablecopyaction.h"
+#include "acquisition/channelinfo.h"
+#include "acquisition/indatachannelsconfig.h"
+#include "core/widgets/tablecopyaction.h"
+#include "device/device.h"
 
 namespace TavrixStudio {
 

@@ -1,4 +1,4 @@
-#include "plot.h"
+#include "processing/plot.h"
 
 #include <QElapsedTimer>
 #include <QSettings>

@@ -2,7 +2,7 @@
 
 #include <qcustomplot.h>
 
-#include "plotconfigdialog.h"
+#include "processing/plotconfigdialog.h"
 
 class QSettings;
 class QTimer;

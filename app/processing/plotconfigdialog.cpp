@@ -1,4 +1,4 @@
-#include "plotconfigdialog.h"
+#include "processing/plotconfigdialog.h"
 
 #include "ui_plotconfigdialog.h"
 

@@ -1,14 +1,14 @@
-#include "spectrumgraphplugin.h"
+#include "processing/spectrumgraphplugin.h"
 
 #include <cmath>
 
-#include "channelinfo.h"
-#include "datablock.h"
-#include "devadc.h"
-#include "devadcconfig.h"
-#include "device.h"
-#include "plot.h"
-#include "spectrumplugin.h"
+#include "acquisition/channelinfo.h"
+#include "acquisition/datablock.h"
+#include "device/devadc.h"
+#include "device/devadcconfig.h"
+#include "device/device.h"
+#include "processing/plot.h"
+#include "processing/spectrumplugin.h"
 
 namespace TavrixStudio {
 

@@ -1,13 +1,13 @@
-#include "spectrumplugin.h"
+#include "processing/spectrumplugin.h"
 
 #include <vexal.h>
 
 #include <cmath>
 #include <vector>
 
-#include "channelsignalparampanel.h"
-#include "datablock.h"
-#include "environment.h"
+#include "acquisition/datablock.h"
+#include "processing/channelsignalparampanel.h"
+#include "shell/environment.h"
 
 namespace TavrixStudio {
 

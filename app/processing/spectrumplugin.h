@@ -4,7 +4,7 @@
 #include <QSharedPointer>
 #include <QVector>
 
-#include "datablockprocessplugin.h"
+#include "shell/framework/datablockprocessplugin.h"
 
 namespace TavrixStudio {
 

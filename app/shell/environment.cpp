@@ -1,10 +1,10 @@
-#include "environment.h"
+#include "shell/environment.h"
 
-#include "channelsignalparampanel.h"
-#include "devicetree.h"
-#include "ipaddrconfig.h"
-#include "networkbrowsermodel.h"
-#include "processplugin.h"
+#include "devices/devicetree.h"
+#include "devices/ipaddrconfig.h"
+#include "devices/networkbrowsermodel.h"
+#include "processing/channelsignalparampanel.h"
+#include "shell/framework/processplugin.h"
 
 #include <QSettings>
 

@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "indatachannelsconfig.h"
-#include "inreceivelauncher.h"
+#include "acquisition/indatachannelsconfig.h"
+#include "acquisition/inreceivelauncher.h"
 
 class QSettings;
 class QVBoxLayout;

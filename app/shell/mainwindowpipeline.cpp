@@ -1,18 +1,18 @@
 // The main window's part of the acquisition pipeline: the block processing and
 // display plugins, the parameter panel dock, saving the last blocks and the
 // application settings dialog.
-#include "acdcestimateplugin.h"
-#include "adcblockreceiveplugin.h"
-#include "blocktimegraphplugin.h"
-#include "channelsignalparampanel.h"
-#include "datablockfile.h"
-#include "device.h"
-#include "environment.h"
-#include "inreceivelauncher.h"
-#include "mainwindow.h"
-#include "settingsdialog.h"
-#include "spectrumgraphplugin.h"
-#include "spectrumplugin.h"
+#include "acquisition/adcblockreceiveplugin.h"
+#include "acquisition/datablockfile.h"
+#include "acquisition/inreceivelauncher.h"
+#include "device/device.h"
+#include "processing/acdcestimateplugin.h"
+#include "processing/blocktimegraphplugin.h"
+#include "processing/channelsignalparampanel.h"
+#include "processing/spectrumgraphplugin.h"
+#include "processing/spectrumplugin.h"
+#include "shell/environment.h"
+#include "shell/mainwindow.h"
+#include "shell/settingsdialog.h"
 #include "ui_mainwindow.h"
 
 namespace TavrixStudio {

@@ -1,9 +1,9 @@
 // Run control of the main window: start, stop and clearing of run resources.
-#include "device.h"
-#include "devicetree.h"
-#include "environment.h"
-#include "mainwindow.h"
-#include "processplugin.h"
+#include "device/device.h"
+#include "devices/devicetree.h"
+#include "shell/environment.h"
+#include "shell/framework/processplugin.h"
+#include "shell/mainwindow.h"
 #include "ui_mainwindow.h"
 
 #include <QMessageBox>

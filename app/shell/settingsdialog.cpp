@@ -1,11 +1,11 @@
-#include "settingsdialog.h"
+#include "shell/settingsdialog.h"
 
 #include "ui_settingsdialog.h"
 
-#include "adcblockreceiveplugin.h"
-#include "environment.h"
-#include "spectrumplugin.h"
-#include "units.h"
+#include "acquisition/adcblockreceiveplugin.h"
+#include "core/units.h"
+#include "processing/spectrumplugin.h"
+#include "shell/environment.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // digital lines. Prints the points per second over all channels; the goal is
 // at least 50 M. Build in Release and run by hand: bench_output [repeats].
 
-#include "dacsignalsin.h"
-#include "digsignalpulse.h"
-#include "outramsignalgenerator.h"
-#include "outsignalfitting.h"
+#include "output/dacsignalsin.h"
+#include "output/digsignalpulse.h"
+#include "output/outramsignalgenerator.h"
+#include "output/outsignalfitting.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

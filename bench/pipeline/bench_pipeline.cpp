@@ -22,17 +22,17 @@
 #include <cstring>
 #include <vector>
 
-#include "acdcestimateplugin.h"
-#include "adcblockreceiveplugin.h"
-#include "blocktimegraphplugin.h"
-#include "environment.h"
-#include "kestoconfig.h"
-#include "nuvik.h"
-#include "plot.h"
-#include "indatachannelsconfig.h"
-#include "inreceivelauncher.h"
-#include "spectrumgraphplugin.h"
-#include "spectrumplugin.h"
+#include "acquisition/adcblockreceiveplugin.h"
+#include "acquisition/indatachannelsconfig.h"
+#include "acquisition/inreceivelauncher.h"
+#include "kesto/kestoconfig.h"
+#include "kesto/nuvik.h"
+#include "processing/acdcestimateplugin.h"
+#include "processing/blocktimegraphplugin.h"
+#include "processing/plot.h"
+#include "processing/spectrumgraphplugin.h"
+#include "processing/spectrumplugin.h"
+#include "shell/environment.h"
 
 using namespace TavrixStudio;
 

@@ -1,4 +1,4 @@
-#include "logmodel.h"
+#include "core/logmodel.h"
 
 #include <QBrush>
 #include <QMutexLocker>

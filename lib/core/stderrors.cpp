@@ -1,4 +1,4 @@
-#include "stderrors.h"
+#include "core/stderrors.h"
 
 namespace Tavrix {
 

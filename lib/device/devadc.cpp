@@ -1,9 +1,9 @@
-#include "devadc.h"
+#include "device/devadc.h"
 
-#include "devadcconfig.h"
-#include "device.h"
-#include "deviceconfig.h"
-#include "log.h"
+#include "core/log.h"
+#include "device/devadcconfig.h"
+#include "device/device.h"
+#include "device/deviceconfig.h"
 
 #include <QCoreApplication>
 

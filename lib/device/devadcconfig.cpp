@@ -1,7 +1,7 @@
-#include "devadcconfig.h"
+#include "device/devadcconfig.h"
 
-#include "devicetypeinfo.h"
-#include "units.h"
+#include "core/units.h"
+#include "device/devicetypeinfo.h"
 
 namespace Tavrix {
 

@@ -1,7 +1,7 @@
-#include "devadcstdseq32config.h"
+#include "device/devadcstdseq32config.h"
 
-#include "devicetypeinfo.h"
-#include "settingsvalue.h"
+#include "device/devicetypeinfo.h"
+#include "device/settingsvalue.h"
 
 #include <QSettings>
 

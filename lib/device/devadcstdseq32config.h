@@ -1,7 +1,7 @@
 #pragma once
 
-#include "devadcconfig.h"
-#include "error.h"
+#include "core/error.h"
+#include "device/devadcconfig.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
-#include "device.h"
+#include "device/device.h"
 
-#include "deviceconfig.h"
-#include "deviceinfo.h"
-#include "devicetypeinfo.h"
-#include "log.h"
+#include "core/log.h"
+#include "device/deviceconfig.h"
+#include "device/deviceinfo.h"
+#include "device/devicetypeinfo.h"
 
 #include <QMetaType>
 

@@ -1,8 +1,8 @@
-#include "deviceconfig.h"
+#include "device/deviceconfig.h"
 
-#include "devadcconfig.h"
-#include "devicetypeinfo.h"
-#include "log.h"
+#include "core/log.h"
+#include "device/devadcconfig.h"
+#include "device/devicetypeinfo.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -1,6 +1,6 @@
-#include "deviceinfo.h"
+#include "device/deviceinfo.h"
 
-#include "devicetypeinfo.h"
+#include "device/devicetypeinfo.h"
 
 namespace Tavrix {
 

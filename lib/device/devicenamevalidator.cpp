@@ -1,6 +1,6 @@
-#include "devicenamevalidator.h"
+#include "device/devicenamevalidator.h"
 
-#include "device.h"
+#include "device/device.h"
 
 namespace Tavrix {
 

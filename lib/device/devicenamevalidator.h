@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devicevalidator.h"
+#include "device/devicevalidator.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "devicenetworkbrowser.h"
+#include "device/devicenetworkbrowser.h"
 
-#include "log.h"
+#include "core/log.h"
 
 #include <QMetaType>
 #include <QThread>

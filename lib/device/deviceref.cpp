@@ -1,8 +1,8 @@
-#include "deviceref.h"
+#include "device/deviceref.h"
 
-#include "device.h"
-#include "deviceinfo.h"
-#include "devicetypeinfo.h"
+#include "device/device.h"
+#include "device/deviceinfo.h"
+#include "device/devicetypeinfo.h"
 
 namespace Tavrix {
 

@@ -1,7 +1,7 @@
-#include "devicesresolver.h"
+#include "device/devicesresolver.h"
 
-#include "device.h"
-#include "devicenamevalidator.h"
+#include "device/device.h"
+#include "device/devicenamevalidator.h"
 
 namespace Tavrix {
 

@@ -1,6 +1,6 @@
-#include "devicetypeinfo.h"
+#include "device/devicetypeinfo.h"
 
-#include "units.h"
+#include "core/units.h"
 
 namespace Tavrix {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "error.h"
-#include "log.h"
+#include "core/error.h"
+#include "core/log.h"
 
 #include <QCoreApplication>
 #include <QVector>

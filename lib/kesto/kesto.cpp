@@ -1,11 +1,11 @@
-#include "kesto.h"
+#include "kesto/kesto.h"
 
-#include "kestoconfig.h"
-#include "kestoinfo.h"
-#include "kestotypeinfo.h"
-#include "log.h"
-#include "outramsignalgenerator.h"
-#include "stderrors.h"
+#include "core/log.h"
+#include "core/stderrors.h"
+#include "kesto/kestoconfig.h"
+#include "kesto/kestoinfo.h"
+#include "kesto/kestotypeinfo.h"
+#include "output/outramsignalgenerator.h"
 
 #include <QMutexLocker>
 

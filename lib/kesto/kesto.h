@@ -1,15 +1,15 @@
 #pragma once
 
-#include "devadc.h"
-#include "device.h"
-#include "deviceframereceiver.h"
-#include "deviceframesender.h"
-#include "devinasyncdig.h"
-#include "devoutasyncdac.h"
-#include "devoutasyncdig.h"
-#include "devoutsync.h"
-#include "devoutsyncifacecycle.h"
-#include "devoutsyncifacestream.h"
+#include "device/devadc.h"
+#include "device/device.h"
+#include "device/devinasyncdig.h"
+#include "device/devoutasyncdac.h"
+#include "device/devoutasyncdig.h"
+#include "kesto/deviceframereceiver.h"
+#include "kesto/deviceframesender.h"
+#include "output/devoutsync.h"
+#include "output/devoutsyncifacecycle.h"
+#include "output/devoutsyncifacestream.h"
 
 #include <kestoapi.h>
 

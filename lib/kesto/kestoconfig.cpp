@@ -1,7 +1,7 @@
-#include "kestoconfig.h"
+#include "kesto/kestoconfig.h"
 
-#include "kestotypeinfo.h"
-#include "settingsvalue.h"
+#include "device/settingsvalue.h"
+#include "kesto/kestotypeinfo.h"
 
 #include <kestoapi.h>
 

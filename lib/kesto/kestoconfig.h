@@ -1,8 +1,8 @@
 #pragma once
 
-#include "devadcstdseq32config.h"
-#include "deviceconfig.h"
-#include "devoutsyncconfig.h"
+#include "device/devadcstdseq32config.h"
+#include "device/deviceconfig.h"
+#include "output/devoutsyncconfig.h"
 
 #include <QString>
 #include <QVector>

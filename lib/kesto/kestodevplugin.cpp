@@ -1,8 +1,8 @@
-#include "kestodevplugin.h"
+#include "kesto/kestodevplugin.h"
 
-#include "kesto.h"
-#include "kestoresolver.h"
-#include "nuvik.h"
+#include "kesto/kesto.h"
+#include "kesto/kestoresolver.h"
+#include "kesto/nuvik.h"
 
 #include <QHash>
 

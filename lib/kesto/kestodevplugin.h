@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavrixdevplugin.h"
+#include "device/tavrixdevplugin.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "kestoinfo.h"
+#include "kesto/kestoinfo.h"
 
 namespace Tavrix {
 

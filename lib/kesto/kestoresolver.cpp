@@ -1,10 +1,10 @@
-#include "kestoresolver.h"
+#include "kesto/kestoresolver.h"
 
-#include "kesto.h"
-#include "nuvik.h"
-#include "nuviknetbrowser.h"
-#include "nuviksvcrecord.h"
-#include "pevor.h"
+#include "kesto/kesto.h"
+#include "kesto/nuvik.h"
+#include "kesto/nuviknetbrowser.h"
+#include "kesto/nuviksvcrecord.h"
+#include "kesto/pevor.h"
 
 #include <nuvikapi.h>
 #include <pevorapi.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "devicesresolver.h"
-#include "devicesresolveripaddr.h"
+#include "device/devicesresolver.h"
+#include "device/devicesresolveripaddr.h"
 
 #include <QHash>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "kestotypeinfo.h"
+#include "kesto/kestotypeinfo.h"
 
 namespace Tavrix {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devicetypeinfo.h"
+#include "device/devicetypeinfo.h"
 
 namespace Tavrix {
 

@@ -1,7 +1,7 @@
-#include "nuvik.h"
+#include "kesto/nuvik.h"
 
-#include "nuvikinfo.h"
-#include "nuviktypeinfo.h"
+#include "kesto/nuvikinfo.h"
+#include "kesto/nuviktypeinfo.h"
 
 #include <nuvikapi.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kesto.h"
+#include "kesto/kesto.h"
 
 #include <QHostAddress>
 

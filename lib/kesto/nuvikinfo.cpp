@@ -1,4 +1,4 @@
-#include "nuvikinfo.h"
+#include "kesto/nuvikinfo.h"
 
 namespace Tavrix {
 

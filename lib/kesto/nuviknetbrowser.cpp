@@ -1,7 +1,7 @@
-#include "nuviknetbrowser.h"
+#include "kesto/nuviknetbrowser.h"
 
-#include "kesto.h"
-#include "nuviksvcrecord.h"
+#include "kesto/kesto.h"
+#include "kesto/nuviksvcrecord.h"
 
 #include <nuvikapi.h>
 

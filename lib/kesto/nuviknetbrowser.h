@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devicenetworkbrowser.h"
+#include "device/devicenetworkbrowser.h"
 
 namespace Tavrix {
 

@@ -1,6 +1,6 @@
-#include "nuviksvcrecord.h"
+#include "kesto/nuviksvcrecord.h"
 
-#include "kesto.h"
+#include "kesto/kesto.h"
 
 #include <cstring>
 

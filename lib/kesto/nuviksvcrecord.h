@@ -1,7 +1,7 @@
 #pragma once
 
-#include "devicesvcrecord.h"
-#include "error.h"
+#include "core/error.h"
+#include "device/devicesvcrecord.h"
 
 #include <kestoapi.h>
 #include <nuvikapi.h>

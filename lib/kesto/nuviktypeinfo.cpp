@@ -1,4 +1,4 @@
-#include "nuviktypeinfo.h"
+#include "kesto/nuviktypeinfo.h"
 
 namespace Tavrix {
 

@@ -1,7 +1,7 @@
-#include "pevor.h"
+#include "kesto/pevor.h"
 
-#include "pevorinfo.h"
-#include "pevortypeinfo.h"
+#include "kesto/pevorinfo.h"
+#include "kesto/pevortypeinfo.h"
 
 #include <cstring>
 

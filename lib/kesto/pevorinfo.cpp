@@ -1,4 +1,4 @@
-#include "pevorinfo.h"
+#include "kesto/pevorinfo.h"
 
 namespace Tavrix {
 

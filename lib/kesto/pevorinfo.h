@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kestoinfo.h"
+#include "kesto/kestoinfo.h"
 
 namespace Tavrix {
 

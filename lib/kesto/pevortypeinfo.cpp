@@ -1,4 +1,4 @@
-#include "pevortypeinfo.h"
+#include "kesto/pevortypeinfo.h"
 
 namespace Tavrix {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kestotypeinfo.h"
+#include "kesto/kestotypeinfo.h"
 
 #include <QList>
 

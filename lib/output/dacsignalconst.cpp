@@ -1,4 +1,4 @@
-#include "dacsignalconst.h"
+#include "output/dacsignalconst.h"
 
 namespace Tavrix {
 

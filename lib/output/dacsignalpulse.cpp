@@ -1,4 +1,4 @@
-#include "dacsignalpulse.h"
+#include "output/dacsignalpulse.h"
 
 namespace Tavrix {
 

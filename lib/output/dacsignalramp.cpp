@@ -1,4 +1,4 @@
-#include "dacsignalramp.h"
+#include "output/dacsignalramp.h"
 
 namespace Tavrix {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outsignal.h"
+#include "output/outsignal.h"
 
 namespace Tavrix {
 

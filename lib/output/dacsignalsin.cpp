@@ -1,4 +1,4 @@
-#include "dacsignalsin.h"
+#include "output/dacsignalsin.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "outsignal.h"
-#include "signalphase.h"
+#include "output/outsignal.h"
+#include "output/signalphase.h"
 
 namespace Tavrix {
 

@@ -1,15 +1,15 @@
-#include "devoutsync.h"
+#include "output/devoutsync.h"
 
-#include "device.h"
-#include "devicetypeinfo.h"
-#include "devoutasyncdac.h"
-#include "devoutasyncdig.h"
-#include "devoutsyncconfig.h"
-#include "devoutsyncmodeimpl.h"
-#include "devoutsyncstatustracker.h"
-#include "outramsignalgenerator.h"
-#include "outsignal.h"
-#include "stderrors.h"
+#include "core/stderrors.h"
+#include "device/device.h"
+#include "device/devicetypeinfo.h"
+#include "device/devoutasyncdac.h"
+#include "device/devoutasyncdig.h"
+#include "output/devoutsyncconfig.h"
+#include "output/devoutsyncmodeimpl.h"
+#include "output/devoutsyncstatustracker.h"
+#include "output/outramsignalgenerator.h"
+#include "output/outsignal.h"
 
 namespace Tavrix {
 

@@ -1,9 +1,9 @@
-#include "devoutsyncconfig.h"
+#include "output/devoutsyncconfig.h"
 
-#include "devicetypeinfo.h"
-#include "outsignal.h"
-#include "outsignalfabric.h"
-#include "settingsvalue.h"
+#include "device/devicetypeinfo.h"
+#include "device/settingsvalue.h"
+#include "output/outsignal.h"
+#include "output/outsignalfabric.h"
 
 #include <QSettings>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devoutsyncifacesend.h"
+#include "output/devoutsyncifacesend.h"
 
 #include <QObject>
 

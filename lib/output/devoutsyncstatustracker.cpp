@@ -1,4 +1,4 @@
-#include "devoutsyncstatustracker.h"
+#include "output/devoutsyncstatustracker.h"
 
 namespace Tavrix {
 

@@ -1,4 +1,4 @@
-#include "digsignalpulse.h"
+#include "output/digsignalpulse.h"
 
 namespace Tavrix {
 

@@ -1,7 +1,7 @@
-#include "outramsignalgenerator.h"
+#include "output/outramsignalgenerator.h"
 
-#include "outsignal.h"
-#include "stderrors.h"
+#include "core/stderrors.h"
+#include "output/outsignal.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "outsignal.h"
+#include "output/outsignal.h"
 
 #include <cmath>
 #include <limits>

@@ -1,12 +1,12 @@
-#include "outsignalfabric.h"
+#include "output/outsignalfabric.h"
 
-#include "dacsignalconst.h"
-#include "dacsignalpulse.h"
-#include "dacsignalramp.h"
-#include "dacsignalsin.h"
-#include "digsignalpulse.h"
-#include "settingsvalue.h"
-#include "units.h"
+#include "core/units.h"
+#include "device/settingsvalue.h"
+#include "output/dacsignalconst.h"
+#include "output/dacsignalpulse.h"
+#include "output/dacsignalramp.h"
+#include "output/dacsignalsin.h"
+#include "output/digsignalpulse.h"
 
 #include <QSettings>
 

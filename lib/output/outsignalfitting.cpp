@@ -1,8 +1,8 @@
-#include "outsignalfitting.h"
+#include "output/outsignalfitting.h"
 
-#include "outramsignalgenerator.h"
-#include "outsignal.h"
-#include "stderrors.h"
+#include "core/stderrors.h"
+#include "output/outramsignalgenerator.h"
+#include "output/outsignal.h"
 
 #include <cmath>
 #include <limits>

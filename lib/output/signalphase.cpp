@@ -1,4 +1,4 @@
-#include "signalphase.h"
+#include "output/signalphase.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "testsettings.h"
+#include "common/testsettings.h"
 
 #include <QCoreApplication>
 #include <QSettings>

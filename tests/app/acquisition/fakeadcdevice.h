@@ -11,12 +11,12 @@
 #include <cmath>
 #include <functional>
 
-#include "devadc.h"
-#include "devadcconfig.h"
-#include "device.h"
-#include "deviceconfig.h"
-#include "deviceinfo.h"
-#include "devicetypeinfo.h"
+#include "device/devadc.h"
+#include "device/devadcconfig.h"
+#include "device/device.h"
+#include "device/deviceconfig.h"
+#include "device/deviceinfo.h"
+#include "device/devicetypeinfo.h"
 
 namespace FakeAdc {
 

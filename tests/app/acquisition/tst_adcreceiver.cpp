@@ -1,12 +1,12 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "adcreceiver.h"
-#include "channelinfo.h"
-#include "environment.h"
+#include "acquisition/adcreceiver.h"
+#include "acquisition/channelinfo.h"
+#include "acquisition/indatachannelsconfig.h"
+#include "acquisition/inreceivelauncher.h"
 #include "fakeadcdevice.h"
-#include "indatachannelsconfig.h"
-#include "inreceivelauncher.h"
+#include "shell/environment.h"
 
 using namespace TavrixStudio;
 

@@ -10,14 +10,14 @@
 #include <cmath>
 #include <limits>
 
-#include "adcblockreceiveplugin.h"
-#include "adcblockreceiver.h"
-#include "environment.h"
+#include "acquisition/adcblockreceiveplugin.h"
+#include "acquisition/adcblockreceiver.h"
+#include "acquisition/indatachannelsconfig.h"
+#include "acquisition/inreceivelauncher.h"
+#include "common/testsettings.h"
 #include "fakeadcdevice.h"
-#include "indatachannelsconfig.h"
-#include "inreceivelauncher.h"
-#include "settingsdialog.h"
-#include "testsettings.h"
+#include "shell/environment.h"
+#include "shell/settingsdialog.h"
 
 using namespace TavrixStudio;
 

@@ -1,11 +1,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "channelinfo.h"
-#include "environment.h"
+#include "acquisition/channelinfo.h"
+#include "acquisition/indatachannelsconfig.h"
+#include "acquisition/inreceivelauncher.h"
 #include "fakeadcdevice.h"
-#include "indatachannelsconfig.h"
-#include "inreceivelauncher.h"
+#include "shell/environment.h"
 
 using namespace TavrixStudio;
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "datablockfile.h"
+#include "acquisition/datablockfile.h"
 
 using namespace TavrixStudio;
 

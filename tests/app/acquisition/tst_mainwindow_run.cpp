@@ -14,16 +14,16 @@
 #include <cmath>
 #include <memory>
 
-#include "adcblockreceiveplugin.h"
-#include "channelsignalparampanel.h"
-#include "device.h"
-#include "devicetree.h"
-#include "environment.h"
-#include "inreceivelauncher.h"
-#include "kestoconfig.h"
-#include "mainwindow.h"
-#include "testsettings.h"
-#include "whenmodal.h"
+#include "acquisition/adcblockreceiveplugin.h"
+#include "acquisition/inreceivelauncher.h"
+#include "common/testsettings.h"
+#include "common/whenmodal.h"
+#include "device/device.h"
+#include "devices/devicetree.h"
+#include "kesto/kestoconfig.h"
+#include "processing/channelsignalparampanel.h"
+#include "shell/environment.h"
+#include "shell/mainwindow.h"
 
 using namespace TavrixStudio;
 

@@ -5,16 +5,16 @@
 // one-value configuration, a resolver whose list the test sets, a browser the
 // test drives by emitting its reports, and a plugin counting its actions.
 
-#include "device.h"
-#include "deviceconfig.h"
-#include "deviceinfo.h"
-#include "devicenetworkbrowser.h"
-#include "devicesresolver.h"
-#include "devicesresolveripaddr.h"
-#include "devicesvcrecord.h"
-#include "devicetypeinfo.h"
-#include "settingsvalue.h"
-#include "tavrixdevplugin.h"
+#include "device/device.h"
+#include "device/deviceconfig.h"
+#include "device/deviceinfo.h"
+#include "device/devicenetworkbrowser.h"
+#include "device/devicesresolver.h"
+#include "device/devicesresolveripaddr.h"
+#include "device/devicesvcrecord.h"
+#include "device/devicetypeinfo.h"
+#include "device/settingsvalue.h"
+#include "device/tavrixdevplugin.h"
 
 #include <QHash>
 #include <QPair>

@@ -1,11 +1,11 @@
 // The device panel of the main window over the simulated modules: start-up,
 // the two connection dialogs, discovery errors and a module unplugged.
-#include "environment.h"
-#include "ipaddrconfig.h"
-#include "mainwindow.h"
-#include "networkbrowsermodel.h"
-#include "testsettings.h"
-#include "whenmodal.h"
+#include "common/testsettings.h"
+#include "common/whenmodal.h"
+#include "devices/ipaddrconfig.h"
+#include "devices/networkbrowsermodel.h"
+#include "shell/environment.h"
+#include "shell/mainwindow.h"
 
 #include <kestosim.h>
 

@@ -1,6 +1,6 @@
-#include "devicetree.h"
+#include "common/testsettings.h"
+#include "devices/devicetree.h"
 #include "fakedevices.h"
-#include "testsettings.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
+#include "common/testsettings.h"
+#include "common/whenmodal.h"
+#include "devices/ipaddradddialog.h"
+#include "devices/ipaddrconfig.h"
+#include "devices/ipaddrconfigdialog.h"
 #include "fakedevices.h"
-#include "ipaddradddialog.h"
-#include "ipaddrconfig.h"
-#include "ipaddrconfigdialog.h"
-#include "testsettings.h"
-#include "whenmodal.h"
 
 #include <QApplication>
 #include <QComboBox>

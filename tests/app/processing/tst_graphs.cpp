@@ -10,19 +10,19 @@
 
 #include <cmath>
 
-#include "blocktimegraphplugin.h"
-#include "channelsignalparampanel.h"
-#include "datablock.h"
-#include "environment.h"
-#include "inreceivelauncher.h"
+#include "acquisition/datablock.h"
+#include "acquisition/indatachannelsconfig.h"
+#include "acquisition/inreceivelauncher.h"
+#include "common/testsettings.h"
 #include "fakeadcdevice.h"
-#include "indatachannelsconfig.h"
-#include "plot.h"
-#include "plotconfigdialog.h"
-#include "settingsdialog.h"
-#include "spectrumgraphplugin.h"
-#include "spectrumplugin.h"
-#include "testsettings.h"
+#include "processing/blocktimegraphplugin.h"
+#include "processing/channelsignalparampanel.h"
+#include "processing/plot.h"
+#include "processing/plotconfigdialog.h"
+#include "processing/spectrumgraphplugin.h"
+#include "processing/spectrumplugin.h"
+#include "shell/environment.h"
+#include "shell/settingsdialog.h"
 
 using namespace TavrixStudio;
 

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <limits>
 
-#include "acdcestimateplugin.h"
-#include "channelsignalparampanel.h"
-#include "datablock.h"
-#include "environment.h"
-#include "inreceivelauncher.h"
+#include "acquisition/datablock.h"
+#include "acquisition/indatachannelsconfig.h"
+#include "acquisition/inreceivelauncher.h"
 #include "fakeadcdevice.h"
-#include "indatachannelsconfig.h"
-#include "spectrumplugin.h"
+#include "processing/acdcestimateplugin.h"
+#include "processing/channelsignalparampanel.h"
+#include "processing/spectrumplugin.h"
+#include "shell/environment.h"
 
 using namespace TavrixStudio;
 

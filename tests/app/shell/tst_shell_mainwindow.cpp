@@ -1,10 +1,10 @@
-#include "environment.h"
-#include "log.h"
-#include "logpanel.h"
-#include "mainwindow.h"
+#include "common/testsettings.h"
+#include "core/log.h"
+#include "core/widgets/logpanel.h"
 #include "modalwatcher.h"
-#include "processplugin.h"
-#include "testsettings.h"
+#include "shell/environment.h"
+#include "shell/framework/processplugin.h"
+#include "shell/mainwindow.h"
 
 #include <QAction>
 #include <QDockWidget>

@@ -1,6 +1,6 @@
-#include "environment.h"
-#include "processplugin.h"
-#include "testsettings.h"
+#include "common/testsettings.h"
+#include "shell/environment.h"
+#include "shell/framework/processplugin.h"
 
 #include <QSettings>
 #include <QTest>

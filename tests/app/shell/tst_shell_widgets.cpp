@@ -1,12 +1,12 @@
-#include "comboboxnowheel.h"
-#include "freqconfigwidget.h"
+#include "common/testsettings.h"
 #include "modalwatcher.h"
-#include "optionalfileselection.h"
-#include "qhexspinbox.h"
-#include "qledindicator.h"
-#include "spinboxnowheel.h"
-#include "testsettings.h"
-#include "waitdialog.h"
+#include "shell/framework/comboboxnowheel.h"
+#include "shell/framework/freqconfigwidget.h"
+#include "shell/framework/optionalfileselection.h"
+#include "shell/framework/qhexspinbox.h"
+#include "shell/framework/qledindicator.h"
+#include "shell/framework/spinboxnowheel.h"
+#include "shell/framework/waitdialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "error.h"
+#include "core/error.h"
+#include "core/stderrors.h"
+#include "core/units.h"
 #include "faketranslator.h"
-#include "stderrors.h"
-#include "units.h"
 
 #include <QCoreApplication>
 #include <QtTest>

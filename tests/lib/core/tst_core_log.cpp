@@ -1,5 +1,5 @@
+#include "core/log.h"
 #include "faketranslator.h"
-#include "log.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
+#include "common/testsettings.h"
+#include "core/log.h"
+#include "core/logmodel.h"
+#include "core/widgets/logpanel.h"
+#include "core/widgets/tablecopyaction.h"
 #include "faketranslator.h"
-#include "log.h"
-#include "logmodel.h"
-#include "logpanel.h"
-#include "tablecopyaction.h"
-#include "testsettings.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "log.h"
-#include "logmodel.h"
-#include "logpanel.h"
-#include "testsettings.h"
+#include "common/testsettings.h"
+#include "core/log.h"
+#include "core/logmodel.h"
+#include "core/widgets/logpanel.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -4,17 +4,17 @@
 // outputs, an info, a configuration made of the 32-channel ADC part and one
 // extra stored value, and a device whose module steps can be told to fail.
 
-#include "devadc.h"
-#include "devadcstdseq32config.h"
-#include "device.h"
-#include "deviceconfig.h"
-#include "deviceinfo.h"
-#include "devicetypeinfo.h"
-#include "devinasyncdig.h"
-#include "devoutasyncdac.h"
-#include "devoutasyncdig.h"
-#include "log.h"
-#include "settingsvalue.h"
+#include "core/log.h"
+#include "device/devadc.h"
+#include "device/devadcstdseq32config.h"
+#include "device/device.h"
+#include "device/deviceconfig.h"
+#include "device/deviceinfo.h"
+#include "device/devicetypeinfo.h"
+#include "device/devinasyncdig.h"
+#include "device/devoutasyncdac.h"
+#include "device/devoutasyncdig.h"
+#include "device/settingsvalue.h"
 
 #include <QList>
 #include <QPair>

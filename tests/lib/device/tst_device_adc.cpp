@@ -1,6 +1,6 @@
 #include "testdevice.h"
 
-#include "devadcconfig.h"
+#include "device/devadcconfig.h"
 
 #include <QElapsedTimer>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "testdevice.h"
 
-#include "deviceref.h"
+#include "device/deviceref.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,7 +1,7 @@
+#include "common/testsettings.h"
 #include "testdevice.h"
-#include "testsettings.h"
 
-#include "units.h"
+#include "core/units.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "devicenetworkbrowser.h"
-#include "log.h"
+#include "core/log.h"
+#include "device/devicenetworkbrowser.h"
 
 #include <QDir>
 #include <QLocale>

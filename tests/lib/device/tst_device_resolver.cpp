@@ -1,7 +1,7 @@
 #include "testdevice.h"
 
-#include "devicenamevalidator.h"
-#include "devicesresolver.h"
+#include "device/devicenamevalidator.h"
+#include "device/devicesresolver.h"
 
 #include <QLocale>
 #include <QtTest>

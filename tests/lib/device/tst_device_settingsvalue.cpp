@@ -1,4 +1,4 @@
-#include "settingsvalue.h"
+#include "device/settingsvalue.h"
 
 #include <QLocale>
 #include <QtTest>

@@ -1,9 +1,9 @@
-#include "device.h"
-#include "deviceframereceiver.h"
-#include "deviceframesender.h"
-#include "log.h"
-#include "nuvikinfo.h"
-#include "nuviktypeinfo.h"
+#include "core/log.h"
+#include "device/device.h"
+#include "kesto/deviceframereceiver.h"
+#include "kesto/deviceframesender.h"
+#include "kesto/nuvikinfo.h"
+#include "kesto/nuviktypeinfo.h"
 
 #include <QtTest>
 

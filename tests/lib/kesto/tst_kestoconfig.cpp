@@ -1,10 +1,10 @@
-#include "dacsignalsin.h"
-#include "kestoconfig.h"
-#include "kestotypeinfo.h"
-#include "log.h"
-#include "nuviktypeinfo.h"
-#include "pevortypeinfo.h"
-#include "testsettings.h"
+#include "common/testsettings.h"
+#include "core/log.h"
+#include "kesto/kestoconfig.h"
+#include "kesto/kestotypeinfo.h"
+#include "kesto/nuviktypeinfo.h"
+#include "kesto/pevortypeinfo.h"
+#include "output/dacsignalsin.h"
 
 #include <kestoapi.h>
 

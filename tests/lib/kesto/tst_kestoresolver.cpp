@@ -1,12 +1,12 @@
-#include "device.h"
-#include "devicesvcrecord.h"
-#include "kesto.h"
-#include "kestodevplugin.h"
-#include "kestoresolver.h"
-#include "nuvik.h"
-#include "nuviknetbrowser.h"
-#include "nuviksvcrecord.h"
-#include "pevor.h"
+#include "device/device.h"
+#include "device/devicesvcrecord.h"
+#include "kesto/kesto.h"
+#include "kesto/kestodevplugin.h"
+#include "kesto/kestoresolver.h"
+#include "kesto/nuvik.h"
+#include "kesto/nuviknetbrowser.h"
+#include "kesto/nuviksvcrecord.h"
+#include "kesto/pevor.h"
 
 #include <kestosim.h>
 

@@ -1,8 +1,8 @@
-#include "kestotypeinfo.h"
-#include "nuvikinfo.h"
-#include "nuviktypeinfo.h"
-#include "pevorinfo.h"
-#include "pevortypeinfo.h"
+#include "kesto/kestotypeinfo.h"
+#include "kesto/nuvikinfo.h"
+#include "kesto/nuviktypeinfo.h"
+#include "kesto/pevorinfo.h"
+#include "kesto/pevortypeinfo.h"
 
 #include <QtTest>
 

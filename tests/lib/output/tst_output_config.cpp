@@ -1,9 +1,9 @@
-#include "dacsignalconst.h"
-#include "dacsignalpulse.h"
-#include "dacsignalsin.h"
-#include "devicetypeinfo.h"
-#include "devoutsyncconfig.h"
-#include "digsignalpulse.h"
+#include "device/devicetypeinfo.h"
+#include "output/dacsignalconst.h"
+#include "output/dacsignalpulse.h"
+#include "output/dacsignalsin.h"
+#include "output/devoutsyncconfig.h"
+#include "output/digsignalpulse.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,11 +1,11 @@
-#include "dacsignalconst.h"
-#include "dacsignalpulse.h"
-#include "dacsignalramp.h"
-#include "dacsignalsin.h"
-#include "digsignalpulse.h"
-#include "outramsignalgenerator.h"
-#include "outsignalfitting.h"
-#include "stderrors.h"
+#include "core/stderrors.h"
+#include "output/dacsignalconst.h"
+#include "output/dacsignalpulse.h"
+#include "output/dacsignalramp.h"
+#include "output/dacsignalsin.h"
+#include "output/digsignalpulse.h"
+#include "output/outramsignalgenerator.h"
+#include "output/outsignalfitting.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,10 +1,10 @@
-#include "dacsignalconst.h"
-#include "dacsignalpulse.h"
-#include "dacsignalramp.h"
-#include "dacsignalsin.h"
-#include "digsignalpulse.h"
-#include "outsignalfabric.h"
-#include "signalphase.h"
+#include "output/dacsignalconst.h"
+#include "output/dacsignalpulse.h"
+#include "output/dacsignalramp.h"
+#include "output/dacsignalsin.h"
+#include "output/digsignalpulse.h"
+#include "output/outsignalfabric.h"
+#include "output/signalphase.h"
 
 #include <QCoreApplication>
 #include <QLocale>

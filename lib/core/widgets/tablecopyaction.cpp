@@ -1,4 +1,4 @@
-#include "tablecopyaction.h"
+#include "core/widgets/tablecopyaction.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "freqconfigwidget.h"
+#include "shell/framework/freqconfigwidget.h"
 
-#include "units.h"
+#include "core/units.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

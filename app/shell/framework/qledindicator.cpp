@@ -1,4 +1,4 @@
-#include "qledindicator.h"
+#include "shell/framework/qledindicator.h"
 
 #include <QPainter>
 #include <QRadialGradient>

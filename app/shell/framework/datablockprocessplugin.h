@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processplugin.h"
+#include "shell/framework/processplugin.h"
 
 #include <QSharedPointer>
 

@@ -1,4 +1,4 @@
-#include "optionalfileselection.h"
+#include "shell/framework/optionalfileselection.h"
 
 #include <QCheckBox>
 #include <QEvent>

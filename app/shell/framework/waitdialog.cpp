@@ -1,4 +1,4 @@
-#include "waitdialog.h"
+#include "shell/framework/waitdialog.h"
 
 #include "ui_waitdialog.h"
 

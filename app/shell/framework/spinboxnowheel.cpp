@@ -1,4 +1,4 @@
-#include "spinboxnowheel.h"
+#include "shell/framework/spinboxnowheel.h"
 
 #include <QWheelEvent>
 

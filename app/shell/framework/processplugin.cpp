@@ -1,6 +1,6 @@
-#include "processplugin.h"
+#include "shell/framework/processplugin.h"
 
-#include "environment.h"
+#include "shell/environment.h"
 
 #include <QSettings>
 

@@ -1,4 +1,4 @@
-#include "comboboxnowheel.h"
+#include "shell/framework/comboboxnowheel.h"
 
 #include <QWheelEvent>
 

@@ -1,4 +1,4 @@
-#include "qhexspinbox.h"
+#include "shell/framework/qhexspinbox.h"
 
 #include <QKeyEvent>
 

@@ -1,8 +1,8 @@
-#include "logpanel.h"
+#include "core/widgets/logpanel.h"
 
-#include "log.h"
-#include "logmodel.h"
-#include "tablecopyaction.h"
+#include "core/log.h"
+#include "core/logmodel.h"
+#include "core/widgets/tablecopyaction.h"
 
 #include <QAction>
 #include <QActionGroup>
