@@ -28,6 +28,8 @@ struct IsolatedHome
         setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
         setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
+        // The simulated modules' state shared with the update tool stand-in stays private too.
+        setenv("KESTO_SIM_STATE_DIR", (dir + "/kestosim").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     }
 

@@ -3,9 +3,9 @@
 #include <QString>
 
 // Test isolation. Linking the helper gives every test executable a private
-// configuration home (XDG_CONFIG_HOME and HOME point into a temporary folder
-// made before main() and removed at exit), so no test reads or writes the
-// user's real settings.
+// configuration home (XDG_CONFIG_HOME, HOME and the simulated modules' state
+// folder KESTO_SIM_STATE_DIR point into a temporary folder made before main()
+// and removed at exit), so no test reads or writes the user's real settings.
 namespace TavrixTest {
 
 // The temporary home of this test run.

@@ -8,6 +8,7 @@
  *   KESTO_SIM_WORLD  path of a world file replacing the built-in world
  *   KESTO_SIM_SPEED  N: simulated time runs N times faster than the wall clock;
  *                    "unpaced" or 0: data is there as fast as the host reads it
+ *   KESTO_SIM_STATE_DIR  folder shared with the update tool stand-in (platform/kesto/README.md)
  *
  * Every call is thread-safe. Serial arguments name a module of the world; null means
  * every module where that makes sense.
@@ -70,7 +71,8 @@ KESTO_API int KestoSim_SetChannelSignal(const char *serial, unsigned phyCh, cons
 
 /* Bootloader state of a module: 1 in the bootloader, 0 not, or a negative code. */
 KESTO_API int KestoSim_InBootloader(const char *serial);
-/* Restarts a module from its bootloader into its application (what the update tool does). */
+/* Restarts a module from its bootloader into its application, with the firmware an update
+   tool has written, if any (as the tool does at its end). */
 KESTO_API int KestoSim_RestartModule(const char *serial);
 
 /* Present output state of a module: DAC voltages and digital output lines. */

@@ -178,8 +178,7 @@ int KestoSim_InBootloader(const char *serial)
 int KestoSim_RestartModule(const char *serial)
 {
     return withSerial(serial, [](const std::shared_ptr<Module> &m) {
-        m->leaveBootloader();
-        World::instance().serviceUpdate(m);
+        World::instance().restartFromBootloader(m);
         return KESTO_ERR_OK;
     });
 }

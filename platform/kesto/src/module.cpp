@@ -84,13 +84,38 @@ bool Module::inBootloader() const
     return m_bootloader;
 }
 
-bool Module::bootloaderExpired(SimClock::WallClock::time_point now)
+bool Module::bootloaderDue(SimClock::WallClock::time_point now) const
 {
     std::lock_guard<std::mutex> lk(m_mutex);
-    if (!m_bootloader || now < m_bootUntil)
-        return false;
-    m_bootloader = false;
-    return true;
+    return m_bootloader && now >= m_bootUntil;
+}
+
+void Module::extendBootloader(SimClock::WallClock::time_point until)
+{
+    std::lock_guard<std::mutex> lk(m_mutex);
+    m_bootUntil = until;
+}
+
+BootInfo Module::bootInfo() const
+{
+    std::lock_guard<std::mutex> lk(m_mutex);
+    BootInfo b;
+    b.serial = m_spec.serial;
+    b.usb = m_spec.bus && m_spec.attached && !m_removed;
+    // The bootloader keeps the application's Ethernet settings.
+    const bool eth = m_spec.model == Model::Nuvik && (m_spec.flags & KESTO_DEVFLAG_ETH) &&
+                     m_spec.eth.enabled && m_spec.attached && !m_removed;
+    b.ip = eth ? m_spec.eth.ip : 0;
+    b.updateKeys = m_spec.updateKeys;
+    return b;
+}
+
+void Module::setFirmware(std::uint32_t arm, long fpga)
+{
+    std::lock_guard<std::mutex> lk(m_mutex);
+    m_spec.arm = arm;
+    if (fpga >= 0)
+        m_spec.fpga = std::uint16_t(fpga);
 }
 
 bool Module::setInput(unsigned phys, const SignalSpec &desc)

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kestosim {
 
@@ -26,6 +28,15 @@ struct Connection
 {
     int iface = KESTO_IFACE_UNKNOWN;
     std::uint32_t ip = 0;
+};
+
+// Where a module in its bootloader answers the update tool.
+struct BootInfo
+{
+    std::string serial;
+    bool usb = false;
+    std::uint32_t ip = 0; // 0: not on the network
+    std::vector<std::pair<std::string, std::string>> updateKeys;
 };
 
 // What a network browser sees of a module's service.
@@ -54,8 +65,12 @@ public:
     void enterBootloader();
     void leaveBootloader();
     bool inBootloader() const;
-    // Leaves the bootloader when its time is up; true when it did.
-    bool bootloaderExpired(SimClock::WallClock::time_point now);
+    // The bootloader's time is up (it restarts the application unless a tool works on it).
+    bool bootloaderDue(SimClock::WallClock::time_point now) const;
+    void extendBootloader(SimClock::WallClock::time_point until);
+    BootInfo bootInfo() const;
+    // Firmware versions after an update; fpga < 0 keeps the FPGA version.
+    void setFirmware(std::uint32_t arm, long fpga);
     bool setInput(unsigned phys, const SignalSpec &desc);
     void outputs(double *dac1, double *dac2, unsigned *dig);
     ServiceInfo service() const;

@@ -257,7 +257,7 @@ int Nuvik_SwitchToBootloader(KestoHandle hnd)
         return err;
     err = module->switchToBootloader();
     if (err == KESTO_ERR_OK)
-        World::instance().serviceUpdate(module);
+        World::instance().bootloaderEntered(module);
     return err;
 }
 

@@ -74,6 +74,8 @@ int World::load(const std::string &text, std::string *error)
 int World::applyLocked(const WorldSpec &desc)
 {
     for (const auto &m : m_modules) {
+        if (m->inBootloader())
+            restartLocked(m, false);
         m->markRemoved();
         serviceUpdateLocked(m, false);
     }
@@ -167,9 +169,8 @@ void World::tick()
         runEventLocked(e);
     bool booting = false;
     for (const auto &m : m_modules) {
-        if (m->bootloaderExpired(now))
-            serviceUpdateLocked(m, false);
-        booting = booting || m->inBootloader();
+        if (m->inBootloader() && bootTickLocked(m, now))
+            booting = true;
     }
     m_timed = booting || !m_events.empty();
 }

@@ -50,6 +50,12 @@ public:
 
     // Runs due timed events and bootloader restarts.
     void tick();
+
+    // ---- bootloader, shared with the update tool through the state folder (simstate.h)
+    // Publishes a module that has just entered its bootloader.
+    void bootloaderEntered(const std::shared_ptr<Module> &module);
+    // Restarts the module's application, with the firmware a tool wrote if there is one.
+    void restartFromBootloader(const std::shared_ptr<Module> &module);
     // Publishes a module's service state to the browsers; forceChange reports a change
     // even when nothing visible differs.
     void serviceUpdate(const std::shared_ptr<Module> &module, bool forceChange = false);
@@ -70,6 +76,7 @@ public:
 
 private:
     World();
+    ~World();
     struct Fault
     {
         int id;
@@ -82,6 +89,10 @@ private:
     void serviceUpdateLocked(const std::shared_ptr<Module> &module, bool forceChange);
     void pushLocked(unsigned kind, const ServiceInfo &service);
     void runEventLocked(const TimedEvent &event);
+    // One module in its bootloader: false when it has left it.
+    bool bootTickLocked(const std::shared_ptr<Module> &module, std::chrono::steady_clock::time_point now);
+    void restartLocked(const std::shared_ptr<Module> &module, bool takeFirmware);
+    std::string stateDirLocked();
 
     mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<Module>> m_modules;
@@ -98,6 +109,9 @@ private:
     double m_worldSpeed = -1.0;
     double m_envSpeed = -1.0;
     double m_overrideSpeed = -1.0;
+    std::string m_stateDir;
+    bool m_stateDirKnown = false;
+    std::map<std::uint32_t, std::string> m_bootFiles; // module id -> its published .boot file
 };
 
 } // namespace kestosim

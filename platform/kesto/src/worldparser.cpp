@@ -2,6 +2,7 @@
 #include "worldspec.h"
 
 #include "kestoapi.h"
+#include "simstate.h"
 
 #include <cerrno>
 #include <cmath>
@@ -296,6 +297,11 @@ bool setModuleKey(ModuleSpec *m, const std::string &key, const std::string &valu
             return false;
         for (int c = first; c <= last; ++c)
             m->ch[c] = s;
+    } else if (isUpdateKey(key)) {
+        UpdateBehaviour update;
+        if (!applyUpdateKey(key, value, &update, error))
+            return false;
+        m->updateKeys.emplace_back(key, value);
     } else if (key == "fault") {
         FaultSpec f;
         if (!parseFault(value, &f, error))

@@ -78,6 +78,8 @@ struct ModuleSpec
     std::uint64_t cycleMax = 0;  // words
     double zeroNoise = 20e-6;
     double bootloaderSec = 10.0; // the update tool's restart, when nobody restarts it earlier
+    // update_ keys, validated, for the update tool stand-in (handed over in the state folder)
+    std::vector<std::pair<std::string, std::string>> updateKeys;
     std::array<SignalSpec, 32> ch;
 };
 

@@ -346,6 +346,25 @@ void TestKestoApiFaults::worldErrors_data()
                                          << "instance";
     QTest::newRow("unknown key") << "[module Nuvik]\nserial = A\ncolour = red\n"
                                  << "colour";
+    QTest::newRow("update fault at an unknown stage")
+        << "[module Nuvik]\nserial = A\nupdate_stall = flashing\n"
+        << "flashing";
+    QTest::newRow("update fault before the device")
+        << "[module Nuvik]\nserial = A\nupdate_signal = check_params\n"
+        << "check_params";
+    QTest::newRow("update failure without a code")
+        << "[module Nuvik]\nserial = A\nupdate_fail = write_firmware\n"
+        << "code";
+    QTest::newRow("update failure with a positive code")
+        << "[module Nuvik]\nserial = A\nupdate_fail = write_sign code=5\n"
+        << "code=5";
+    QTest::newRow("unknown update error type")
+        << "[module Nuvik]\nserial = A\nupdate_fail = write_sign code=-5 type=flash\n"
+        << "type=flash";
+    QTest::newRow("unknown signal") << "[module Nuvik]\nserial = A\nupdate_signal = start_app signal=HUP2\n"
+                                    << "signal=HUP2";
+    QTest::newRow("exit status out of range") << "[module Nuvik]\nserial = A\nupdate_exit = 256\n"
+                                              << "update_exit";
 }
 
 void TestKestoApiFaults::worldErrors()

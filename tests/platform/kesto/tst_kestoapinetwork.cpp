@@ -80,6 +80,7 @@ private slots:
     void interfaceSettings();
     void passwordChecks();
     void addressChangeMovesTheModule();
+    void nameAndAddressInOneWrite();
     void settingsValidation();
     void bootloader();
 };
@@ -389,6 +390,57 @@ void TestKestoApiNetwork::addressChangeMovesTheModule()
     QCOMPARE(Nuvik_MakeDevRecordByIpAddr(&rec, newAddr, 0, 5000), KESTO_ERR_HOST_UNREACHABLE);
     Nuvik_EthConfigFree(cfg);
     Nuvik_EthSvcBrowseStop(ctx);
+}
+
+// What the interface settings dialog does: one write of a new name and address, after a
+// write with a wrong password that must change nothing.
+void TestKestoApiNetwork::nameAndAddressInOneWrite()
+{
+    Module usb;
+    QCOMPARE(usb.open("N1"), 0);
+    NuvikBrowseContext ctx = nullptr;
+    QCOMPARE(Nuvik_EthSvcBrowseStart(&ctx, 0), 0);
+    Nuvik_EthSvcRecordFree(nextEvent(ctx).svc);
+    Nuvik_EthSvcRecordFree(nextEvent(ctx).svc);
+    NuvikEthConfig cfg = nullptr;
+    QCOMPARE(Nuvik_EthConfigCreate(&cfg), 0);
+    QCOMPARE(Nuvik_EthConfigRead(usb.hnd(), cfg), 0);
+    QCOMPARE(Nuvik_EthConfigSetIPv4Addr(cfg, newAddr), 0);
+    QCOMPARE(Nuvik_EthConfigSetInstanceName(cfg, "lab-bench"), 0);
+
+    QCOMPARE(Nuvik_EthConfigWrite(usb.hnd(), cfg, "wrong"), KESTO_ERR_INVALID_PASSWORD);
+    KestoDevRecord rec;
+    QCOMPARE(Nuvik_MakeDevRecordByIpAddr(&rec, n1Addr, 0, 5000), 0);
+    QCOMPARE(Nuvik_MakeDevRecordByIpAddr(&rec, newAddr, 0, 5000), KESTO_ERR_HOST_UNREACHABLE);
+    QCOMPARE(nextEvent(ctx, 100).kind, unsigned(NUVIK_SVC_EVENT_NONE));
+
+    QCOMPARE(Nuvik_EthConfigWrite(usb.hnd(), cfg, "secret"), 0);
+    Event removed = nextEvent(ctx), added = nextEvent(ctx);
+    QCOMPARE(removed.kind, unsigned(NUVIK_SVC_EVENT_REMOVED));
+    QCOMPARE(removed.instance, QString("bench-n1"));
+    QCOMPARE(added.kind, unsigned(NUVIK_SVC_EVENT_ADDED));
+    QCOMPARE(added.instance, QString("lab-bench"));
+    uint32_t addr = 0;
+    QCOMPARE(Nuvik_EthSvcRecordResolveIPv4Addr(added.svc, &addr, 5000), 0);
+    QCOMPARE(addr, newAddr);
+    QCOMPARE(Nuvik_MakeDevRecordByIpAddr(&rec, n1Addr, 0, 5000), KESTO_ERR_HOST_UNREACHABLE);
+    QCOMPARE(Nuvik_MakeDevRecordByIpAddr(&rec, newAddr, 0, 5000), 0);
+    QCOMPARE(QByteArray(rec.serial), QByteArray("N1"));
+    Nuvik_EthSvcRecordFree(removed.svc);
+    Nuvik_EthSvcRecordFree(added.svc);
+    Nuvik_EthSvcBrowseStop(ctx);
+
+    // A browser started afterwards, as on a refresh, knows only the new name.
+    QCOMPARE(Nuvik_EthSvcBrowseStart(&ctx, 0), 0);
+    QStringList names;
+    for (Event e = nextEvent(ctx, 100); e.kind != NUVIK_SVC_EVENT_NONE; e = nextEvent(ctx, 100)) {
+        names << e.instance;
+        Nuvik_EthSvcRecordFree(e.svc);
+    }
+    names.sort();
+    QCOMPARE(names, QStringList({"bench-n2", "lab-bench"}));
+    Nuvik_EthSvcBrowseStop(ctx);
+    Nuvik_EthConfigFree(cfg);
 }
 
 void TestKestoApiNetwork::settingsValidation()

@@ -65,6 +65,7 @@ private slots:
     void cyclicLoadErrors();
     void asyncDac();
     void asyncDigitalLoopback();
+    void asyncDacOnAnInputOnlyRun();
     void outputStreamRules();
 };
 
@@ -394,6 +395,25 @@ void TestKestoApiOutput::asyncDigitalLoopback()
     QTest::qSleep(5);
     QCOMPARE(Kesto_AsyncInDig(m.hnd(), &in), 0);
     QCOMPARE(in & 0xffff, 0x1234u);
+}
+
+// The one-shot DAC value is what a later run with only the ADC sees on the loopback channel.
+void TestKestoApiOutput::asyncDacOnAnInputOnlyRun()
+{
+    Module m;
+    QCOMPARE(m.open("OUT"), 0);
+    QCOMPARE(Kesto_AsyncOutDac(m.hnd(), 0, 1.5, KESTO_PROC_VOLTS), 0);
+    QCOMPARE(configureLoopback(m, 100000.0), 0);
+    QCOMPARE(Kesto_StreamsEnable(m.hnd(), KESTO_STREAM_ADC), 0);
+    QCOMPARE(Kesto_StreamsStart(m.hnd()), 0);
+    std::vector<uint32_t> adc = m.recvAll(2 * 50);
+    std::vector<double> v(adc.size());
+    unsigned n = unsigned(adc.size());
+    QCOMPARE(Kesto_ProcessAdcData(m.hnd(), adc.data(), v.data(), &n, KESTO_PROC_VOLTS), 0);
+    for (unsigned f = 0; f < n / 2; ++f) {
+        QVERIFY(std::fabs(v[2 * f] - 1.5) < 1e-3);
+        QVERIFY(std::fabs(v[2 * f + 1]) < 1e-3);
+    }
 }
 
 void TestKestoApiOutput::outputStreamRules()
