@@ -8,12 +8,24 @@
 
 #include "acquisition/adcblockreceiver.h"
 #include "acquisition/indatachannelsconfig.h"
-#include "shell/environment.h"
+#include "acquisition/inreceivelauncher.h"
 #include "shell/framework/datablockprocessplugin.h"
+#include "shell/framework/runcontext.h"
 
 namespace TavrixStudio {
 
 namespace {
+
+// The context's block plugins, in list order.
+QList<DataBlockProcessPlugin *> blockPlugins(const RunContext *context)
+{
+    QList<DataBlockProcessPlugin *> list;
+    for (ProcessPlugin *p : context->plugins()) {
+        if (auto *dp = dynamic_cast<DataBlockProcessPlugin *>(p))
+            list.append(dp);
+    }
+    return list;
+}
 
 // A stored time counts only if it is a positive finite number.
 void readTime(const QSettings &settings, const QString &key, double *value)
@@ -27,7 +39,7 @@ void readTime(const QSettings &settings, const QString &key, double *value)
 } // namespace
 
 AdcBlockReceivePlugin::AdcBlockReceivePlugin(QObject *parent)
-    : ProcessPlugin(QStringLiteral("AdcBlockReceivePlugin"), false, parent), m_thread(new QThread(this)),
+    : ProcessPlugin(QLatin1String(PluginName), false, parent), m_thread(new QThread(this)),
       m_receiver(new AdcBlockReceiver)
 {
     registerDataBlockTypes();
@@ -66,9 +78,13 @@ QSharedPointer<DataBlock> AdcBlockReceivePlugin::lastDataBlock(ChannelInfo *ch) 
 
 void AdcBlockReceivePlugin::procStartPrepare()
 {
-    const int channels = Environment::instance()->channelsConfig()->channels().size();
+    RunContext *context = RunContext::instance();
+    InDataChannelsConfig *channelList = context->channelsConfig();
+    InReceiveLauncher *launcher = context->receiveLauncher();
+    const QVector<QSharedPointer<ChannelInfo>> channels =
+        channelList ? channelList->channels() : QVector<QSharedPointer<ChannelInfo>>();
     m_lastBlocks.clear();
-    for (int i = 0; i < channels; ++i)
+    for (int i = 0; i < channels.size(); ++i)
         m_lastBlocks.append(QSharedPointer<DataBlock>());
 
     // The old receiver has no connections left after procStop; a receiver still
@@ -87,7 +103,9 @@ void AdcBlockReceivePlugin::procStartPrepare()
     m_receiver->moveToThread(m_thread);
     m_blockConnection = connect(m_receiver, &AdcBlockReceiver::receiveBlock, this,
                                 &AdcBlockReceivePlugin::processBlock, Qt::QueuedConnection);
-    m_receiver->start();
+    // The worker gets everything it uses now: it must not walk the GUI's lists.
+    m_receiver->start(launcher ? launcher->receivers() : QList<AdcReceiver *>(), channels,
+                      blockPlugins(context));
 }
 
 void AdcBlockReceivePlugin::procStopRequest()
@@ -128,15 +146,14 @@ void AdcBlockReceivePlugin::procProtSaveSettings(QSettings &settings)
 void AdcBlockReceivePlugin::processBlock(QList<QSharedPointer<DataBlock>> blockList)
 {
     emit receiveBlock(blockList);
-    const QList<ProcessPlugin *> plugins = Environment::instance()->plugins();
+    const QList<DataBlockProcessPlugin *> plugins = blockPlugins(RunContext::instance());
     for (const QSharedPointer<DataBlock> &block : qAsConst(blockList)) {
         const int num = block->channel ? block->channel->num() : -1;
         if (num >= 0 && num < m_lastBlocks.size())
             m_lastBlocks[num] = block;
-        for (ProcessPlugin *p : plugins) {
-            auto *dp = dynamic_cast<DataBlockProcessPlugin *>(p);
-            if (dp && dp->procEnabled() && dp->procAviable())
-                dp->blockShowResult(block);
+        for (DataBlockProcessPlugin *p : plugins) {
+            if (p->procEnabled() && p->procAviable())
+                p->blockShowResult(block);
         }
     }
 }

@@ -21,6 +21,8 @@ class AdcBlockReceivePlugin : public ProcessPlugin
 {
     Q_OBJECT
 public:
+    static constexpr char PluginName[] = "AdcBlockReceivePlugin";
+
     explicit AdcBlockReceivePlugin(QObject *parent = nullptr);
     ~AdcBlockReceivePlugin() override;
 

@@ -5,10 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "acquisition/indatachannelsconfig.h"
-#include "acquisition/inreceivelauncher.h"
 #include "device/device.h"
-#include "shell/environment.h"
 #include "shell/framework/datablockprocessplugin.h"
 
 namespace TavrixStudio {
@@ -58,16 +55,12 @@ double AdcBlockReceiver::intervalTime() const
     return m_intervalTime;
 }
 
-void AdcBlockReceiver::start()
-{
-    start(Environment::instance()->receiveLauncher()->receivers(),
-          Environment::instance()->channelsConfig()->channels());
-}
-
 void AdcBlockReceiver::start(const QList<AdcReceiver *> &receivers,
-                             const QVector<QSharedPointer<ChannelInfo>> &channels)
+                             const QVector<QSharedPointer<ChannelInfo>> &channels,
+                             const QList<DataBlockProcessPlugin *> &plugins)
 {
     clear();
+    m_plugins = plugins;
     m_stopped = false;
     for (const QSharedPointer<ChannelInfo> &ch : channels)
         m_channels.insert(ch->num(), new ChProcInfo);
@@ -87,6 +80,7 @@ void AdcBlockReceiver::clear()
 {
     qDeleteAll(m_channels);
     m_channels.clear();
+    m_plugins.clear();
 }
 
 quint64 AdcBlockReceiver::blockSamples(double blockTimeMs, double dt)
@@ -163,12 +157,10 @@ void AdcBlockReceiver::processData(QList<QSharedPointer<AdcReceiver::Data>> data
     if (out.isEmpty())
         return;
 
-    const QList<ProcessPlugin *> plugins = Environment::instance()->plugins();
     for (const QSharedPointer<DataBlock> &block : qAsConst(out)) {
-        for (ProcessPlugin *p : plugins) {
-            auto *dp = dynamic_cast<DataBlockProcessPlugin *>(p);
-            if (dp && dp->procEnabled() && dp->procAviable())
-                dp->blockProcess(block);
+        for (DataBlockProcessPlugin *p : qAsConst(m_plugins)) {
+            if (p->procEnabled() && p->procAviable())
+                p->blockProcess(block);
         }
     }
     emit receiveBlock(out);

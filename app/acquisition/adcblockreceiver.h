@@ -14,11 +14,14 @@
 
 namespace TavrixStudio {
 
+class DataBlockProcessPlugin;
+
 // Cuts the per-channel chunks of the ADC receivers into processing blocks and runs
 // the block processing plugins on them. Lives in the block worker thread:
-// processData() and every blockProcess() run there. setBlockTime() and the two
-// getters may be called from any thread; start(), stop() and clear() are called by
-// the main thread while no chunk is being delivered.
+// processData() and every blockProcess() run there, on the plugins handed in at
+// start(), whose active state they read as it is at each block. setBlockTime()
+// and the two getters may be called from any thread; start(), stop() and clear()
+// are called by the main thread while no chunk is being delivered.
 class AdcBlockReceiver : public QObject
 {
     Q_OBJECT
@@ -43,9 +46,10 @@ public:
     double blockTime() const;
     double intervalTime() const;
 
-    // Connects to the environment's ADC receivers and prepares every run channel.
-    void start();
-    void start(const QList<AdcReceiver *> &receivers, const QVector<QSharedPointer<ChannelInfo>> &channels);
+    // Connects to the run's ADC receivers, prepares every run channel and keeps
+    // the block plugins, in plugin-list order, for the run.
+    void start(const QList<AdcReceiver *> &receivers, const QVector<QSharedPointer<ChannelInfo>> &channels,
+               const QList<DataBlockProcessPlugin *> &plugins);
     void stop();
     void clear();
 
@@ -67,6 +71,7 @@ private:
     double m_blockTime = 25.0;
     double m_intervalTime = 1000.0;
     QHash<int, ChProcInfo *> m_channels;
+    QList<DataBlockProcessPlugin *> m_plugins;
     QList<QMetaObject::Connection> m_connections;
     // Set by stop(): chunks still queued when a run stops are skipped, so the
     // worker's event loop ends without working off a backlog.

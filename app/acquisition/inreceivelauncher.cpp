@@ -8,12 +8,12 @@
 #include "device/devadcconfig.h"
 #include "device/device.h"
 #include "devices/devicetree.h"
-#include "shell/environment.h"
+#include "shell/framework/runcontext.h"
 
 namespace TavrixStudio {
 
 InReceiveLauncher::InReceiveLauncher(QObject *parent)
-    : ProcessPlugin(QStringLiteral("InReceiveLauncher"), false, parent)
+    : ProcessPlugin(QLatin1String(PluginName), false, parent)
 {
     registerAdcDataTypes();
     // The receivers hold their devices: release them while the application still runs.
@@ -35,14 +35,16 @@ InReceiveLauncher::~InReceiveLauncher()
 void InReceiveLauncher::procStartPrepare()
 {
     QList<QSharedPointer<Tavrix::Device>> devices;
-    if (DeviceTree *tree = Environment::instance()->deviceTree())
+    if (DeviceTree *tree = RunContext::instance()->deviceTree())
         devices = tree->selectedList();
     prepareDevices(devices);
 }
 
 void InReceiveLauncher::prepareDevices(const QList<QSharedPointer<Tavrix::Device>> &devices)
 {
-    InDataChannelsConfig *channels = Environment::instance()->channelsConfig();
+    InDataChannelsConfig *channels = RunContext::instance()->channelsConfig();
+    if (!channels)
+        return;
     channels->clear();
     for (const QSharedPointer<Tavrix::Device> &dev : devices) {
         Tavrix::DevAdc *adc = dev ? dev->devAdc() : nullptr;

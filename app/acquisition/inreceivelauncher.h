@@ -21,6 +21,8 @@ class InReceiveLauncher : public ProcessPlugin
 {
     Q_OBJECT
 public:
+    static constexpr char PluginName[] = "InReceiveLauncher";
+
     explicit InReceiveLauncher(QObject *parent = nullptr);
     ~InReceiveLauncher() override;
 
@@ -30,7 +32,8 @@ public:
     void procStop() override;
     void procClear() override;
 
-    // Builds the run's channel list and receivers from the given devices, in order.
+    // Builds the run's channel list (the run context's) and receivers from the
+    // given devices, in order.
     void prepareDevices(const QList<QSharedPointer<Tavrix::Device>> &devices);
 
     void startAdc(AdcReceiver *receiver);

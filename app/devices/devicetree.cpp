@@ -36,14 +36,14 @@ QIcon ifaceIcon(int iface)
 } // namespace
 
 DeviceTree::DeviceTree(QTreeWidget *tree, QWidget *parent)
-    : ProcessPlugin(QStringLiteral("DeviceTree"), false, parent), m_tree(tree), m_parentWidget(parent)
+    : ProcessPlugin(QLatin1String(PluginName), false, parent), m_tree(tree), m_parentWidget(parent)
 {
     m_plugins.append(new KestoDevPlugin(this));
     setup();
 }
 
 DeviceTree::DeviceTree(QTreeWidget *tree, const QList<TavrixDevPlugin *> &plugins, QWidget *parent)
-    : ProcessPlugin(QStringLiteral("DeviceTree"), false, parent), m_tree(tree), m_parentWidget(parent)
+    : ProcessPlugin(QLatin1String(PluginName), false, parent), m_tree(tree), m_parentWidget(parent)
 {
     for (TavrixDevPlugin *plugin : plugins) {
         plugin->setParent(this);

@@ -30,6 +30,8 @@ class DeviceTree : public ProcessPlugin
     Q_OBJECT
 
 public:
+    static constexpr char PluginName[] = "DeviceTree";
+
     // Serves the module family.
     DeviceTree(QTreeWidget *tree, QWidget *parent);
     // Serves the given families instead (taking ownership of them).

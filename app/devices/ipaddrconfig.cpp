@@ -5,7 +5,7 @@
 #include "device/settingsvalue.h"
 #include "device/tavrixdevplugin.h"
 #include "devices/devicetree.h"
-#include "shell/environment.h"
+#include "shell/framework/runcontext.h"
 
 #include <QRegularExpression>
 #include <QSettings>
@@ -30,7 +30,7 @@ constexpr int MaxStoredRecords = 256;
 
 IpAddrConfig::IpAddrConfig(QObject *parent) : QAbstractTableModel(parent)
 {
-    if (DeviceTree *tree = Environment::instance()->deviceTree())
+    if (DeviceTree *tree = RunContext::instance()->deviceTree())
         setPlugins(tree->devPlugins());
 }
 

@@ -27,7 +27,7 @@ class IpAddrConfig : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    // Serves the families of the environment's device tree.
+    // Serves the families of the run context's device tree.
     explicit IpAddrConfig(QObject *parent = nullptr);
     IpAddrConfig(const QList<TavrixDevPlugin *> &plugins, QObject *parent);
 

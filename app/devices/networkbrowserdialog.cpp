@@ -1,13 +1,13 @@
 #include "devices/networkbrowserdialog.h"
 
 #include "devices/networkbrowsermodel.h"
-#include "shell/environment.h"
+#include "shell/framework/runcontext.h"
 #include "ui_networkbrowserdialog.h"
 
 #include <QEvent>
 
 NetworkBrowserDialog::NetworkBrowserDialog(QWidget *parent)
-    : NetworkBrowserDialog(TavrixStudio::Environment::instance()->netBrowserModel(), parent)
+    : NetworkBrowserDialog(TavrixStudio::RunContext::instance()->netBrowserModel(), parent)
 {
 }
 

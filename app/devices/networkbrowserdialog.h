@@ -18,7 +18,7 @@ class NetworkBrowserDialog : public QDialog
     Q_OBJECT
 
 public:
-    // Shows the environment's network browser model.
+    // Shows the run context's network browser model.
     explicit NetworkBrowserDialog(QWidget *parent = nullptr);
     NetworkBrowserDialog(TavrixStudio::NetworkBrowserModel *model, QWidget *parent);
     ~NetworkBrowserDialog() override;

@@ -6,7 +6,7 @@
 #include "device/settingsvalue.h"
 #include "device/tavrixdevplugin.h"
 #include "devices/devicetree.h"
-#include "shell/environment.h"
+#include "shell/framework/runcontext.h"
 
 #include <QSettings>
 
@@ -41,7 +41,7 @@ bool isUnsafeChar(QChar c)
 
 NetworkBrowserModel::NetworkBrowserModel(QObject *parent) : QAbstractTableModel(parent)
 {
-    if (DeviceTree *tree = Environment::instance()->deviceTree())
+    if (DeviceTree *tree = RunContext::instance()->deviceTree())
         setPlugins(tree->devPlugins());
 }
 

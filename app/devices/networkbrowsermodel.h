@@ -31,7 +31,7 @@ class NetworkBrowserModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    // Serves the families of the environment's device tree.
+    // Serves the families of the run context's device tree.
     explicit NetworkBrowserModel(QObject *parent = nullptr);
     NetworkBrowserModel(const QList<TavrixDevPlugin *> &plugins, QObject *parent);
     ~NetworkBrowserModel() override;

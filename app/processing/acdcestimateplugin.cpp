@@ -4,16 +4,17 @@
 
 #include "acquisition/datablock.h"
 #include "processing/channelsignalparampanel.h"
-#include "shell/environment.h"
+#include "processing/resultkeys.h"
+#include "shell/framework/runcontext.h"
 
 namespace TavrixStudio {
 
 ACDCEstimatePlugin::ACDCEstimatePlugin(QObject *parent)
-    : DataBlockProcessPlugin(QStringLiteral("ACDCEstimatePlugin"), true, parent)
+    : DataBlockProcessPlugin(QLatin1String(PluginName), true, parent)
 {
-    if (ChannelSignalParamPanel *panel = Environment::instance()->paramPanel()) {
-        m_dcId = panel->addParam(QStringLiteral("DC"));
-        m_acId = panel->addParam(QStringLiteral("AC"));
+    if (ChannelSignalParamPanel *panel = RunContext::instance()->paramPanel()) {
+        m_dcId = panel->addParam(ResultKey::DC);
+        m_acId = panel->addParam(ResultKey::AC);
     }
 }
 
@@ -23,17 +24,17 @@ void ACDCEstimatePlugin::blockProcess(QSharedPointer<DataBlock> block)
     double ac = 0.0;
     // A failed estimate leaves NaN in both levels, which is what gets shown.
     vexal_acdc_estimation(block->values.constData(), int32_t(block->values.size()), &dc, &ac);
-    block->results.insert(QStringLiteral("DC"), dc);
-    block->results.insert(QStringLiteral("AC"), ac);
+    block->results.insert(ResultKey::DC, dc);
+    block->results.insert(ResultKey::AC, ac);
 }
 
 void ACDCEstimatePlugin::blockShowResult(QSharedPointer<DataBlock> block)
 {
-    ChannelSignalParamPanel *panel = Environment::instance()->paramPanel();
+    ChannelSignalParamPanel *panel = RunContext::instance()->paramPanel();
     if (!panel)
         return;
-    const double dc = block->results.value(QStringLiteral("DC"), 0.0).toDouble();
-    const double ac = block->results.value(QStringLiteral("AC"), 0.0).toDouble();
+    const double dc = block->results.value(ResultKey::DC, 0.0).toDouble();
+    const double ac = block->results.value(ResultKey::AC, 0.0).toDouble();
     panel->setParam(block->channel, m_dcId, dc, 'f', 6);
     panel->setParam(block->channel, m_acId, ac, 'f', 6);
 }

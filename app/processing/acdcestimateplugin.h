@@ -10,6 +10,8 @@ class ACDCEstimatePlugin : public DataBlockProcessPlugin
 {
     Q_OBJECT
 public:
+    static constexpr char PluginName[] = "ACDCEstimatePlugin";
+
     explicit ACDCEstimatePlugin(QObject *parent = nullptr);
 
     void blockProcess(QSharedPointer<DataBlock> block) override;

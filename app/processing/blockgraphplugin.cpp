@@ -6,7 +6,7 @@
 #include "acquisition/datablock.h"
 #include "acquisition/indatachannelsconfig.h"
 #include "processing/plot.h"
-#include "shell/environment.h"
+#include "shell/framework/runcontext.h"
 
 namespace TavrixStudio {
 
@@ -14,7 +14,7 @@ BlockGraphPlugin::BlockGraphPlugin(const QString &name, const QString &resultNam
     : DataBlockProcessPlugin(name, true, parent), m_plot(new Plot), m_resultName(resultName)
 {
     qRegisterMetaType<QSharedPointer<QCPGraphDataContainer>>();
-    if (QVBoxLayout *layout = Environment::instance()->plotLayout())
+    if (QVBoxLayout *layout = RunContext::instance()->plotLayout())
         layout->addWidget(m_plot);
 }
 
@@ -31,7 +31,10 @@ Plot *BlockGraphPlugin::plot() const
 
 void BlockGraphPlugin::procStartPrepare()
 {
-    for (const QSharedPointer<ChannelInfo> &ch : Environment::instance()->channelsConfig()->channels()) {
+    InDataChannelsConfig *channels = RunContext::instance()->channelsConfig();
+    if (!channels)
+        return;
+    for (const QSharedPointer<ChannelInfo> &ch : channels->channels()) {
         QCPGraph *graph = m_plot->addGraph();
         graph->setName(ch->uniqueName());
         graph->setPen(QPen(ch->color()));

@@ -6,11 +6,12 @@
 #include "device/devadcconfig.h"
 #include "device/device.h"
 #include "processing/plot.h"
+#include "processing/resultkeys.h"
 
 namespace TavrixStudio {
 
 BlockTimeGraphPlugin::BlockTimeGraphPlugin(QObject *parent)
-    : BlockGraphPlugin(QStringLiteral("BlockTimeGraphPlugin"), QStringLiteral("timeGraphData"), parent)
+    : BlockGraphPlugin(QLatin1String(PluginName), ResultKey::TimeGraphData, parent)
 {
 }
 

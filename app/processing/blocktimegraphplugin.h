@@ -10,6 +10,8 @@ class BlockTimeGraphPlugin : public BlockGraphPlugin
 {
     Q_OBJECT
 public:
+    static constexpr char PluginName[] = "BlockTimeGraphPlugin";
+
     explicit BlockTimeGraphPlugin(QObject *parent = nullptr);
 
     void blockProcess(QSharedPointer<DataBlock> block) override;

@@ -8,27 +8,28 @@
 #include "device/devadcconfig.h"
 #include "device/device.h"
 #include "processing/plot.h"
+#include "processing/resultkeys.h"
 #include "processing/spectrumplugin.h"
 
 namespace TavrixStudio {
 
 SpectrumGraphPlugin::SpectrumGraphPlugin(QObject *parent)
-    : BlockGraphPlugin(QStringLiteral("SpectrumGraphPlugin"), QStringLiteral("SpectrumGraphData"), parent)
+    : BlockGraphPlugin(QLatin1String(PluginName), ResultKey::SpectrumGraphData, parent)
 {
 }
 
 QStringList SpectrumGraphPlugin::procPluginDependencyNames() const
 {
-    return {QStringLiteral("SpectrumPlugin")};
+    return {QLatin1String(SpectrumPlugin::PluginName)};
 }
 
 void SpectrumGraphPlugin::blockProcess(QSharedPointer<DataBlock> block)
 {
-    const auto it = block->results.constFind(QStringLiteral("Spectrum"));
+    const auto it = block->results.constFind(ResultKey::Spectrum);
     if (it == block->results.constEnd())
         return;
     const auto spectrum = it->value<QSharedPointer<QVector<double>>>();
-    const double df = block->results.value(QStringLiteral("df")).toDouble();
+    const double df = block->results.value(ResultKey::Df).toDouble();
     Tavrix::Device *dev = block->channel ? block->channel->device().data() : nullptr;
     Tavrix::DevAdc *adc = dev ? dev->devAdc() : nullptr;
     const Tavrix::DevAdcConfig *cfg = adc ? adc->adcConfig() : nullptr;

@@ -11,6 +11,8 @@ class SpectrumGraphPlugin : public BlockGraphPlugin
 {
     Q_OBJECT
 public:
+    static constexpr char PluginName[] = "SpectrumGraphPlugin";
+
     explicit SpectrumGraphPlugin(QObject *parent = nullptr);
 
     QStringList procPluginDependencyNames() const override;

@@ -7,7 +7,8 @@
 
 #include "acquisition/datablock.h"
 #include "processing/channelsignalparampanel.h"
-#include "shell/environment.h"
+#include "processing/resultkeys.h"
+#include "shell/framework/runcontext.h"
 
 namespace TavrixStudio {
 
@@ -15,24 +16,29 @@ namespace {
 
 struct ParamColumn
 {
-    const char *result;
+    const QString &result;
     const char *title;
     int decimals;
 };
 
 // Panel columns in registration order.
 const ParamColumn paramColumns[] = {
-    {"PeakFreq", "Peak Freq", 3}, {"PeakAmp", "Peak Amp", 6}, {"SNR", "SNR", 2},  {"THD", "THD", 2},
-    {"SINAD", "SINAD", 2},        {"SFDR", "SFDR", 2},        {"ENOB", "ENOB", 2},
+    {ResultKey::PeakFreq, "Peak Freq", 3},
+    {ResultKey::PeakAmp, "Peak Amp", 6},
+    {ResultKey::SNR, "SNR", 2},
+    {ResultKey::THD, "THD", 2},
+    {ResultKey::SINAD, "SINAD", 2},
+    {ResultKey::SFDR, "SFDR", 2},
+    {ResultKey::ENOB, "ENOB", 2},
 };
 
 } // namespace
 
 SpectrumPlugin::SpectrumPlugin(QObject *parent)
-    : DataBlockProcessPlugin(QStringLiteral("SpectrumPlugin"), true, parent)
+    : DataBlockProcessPlugin(QLatin1String(PluginName), true, parent)
 {
     qRegisterMetaType<QSharedPointer<QVector<double>>>("QSharedPointer<QVector<double> >");
-    ChannelSignalParamPanel *panel = Environment::instance()->paramPanel();
+    ChannelSignalParamPanel *panel = RunContext::instance()->paramPanel();
     for (const ParamColumn &col : paramColumns)
         m_paramIds.append(panel ? panel->addParam(QString::fromLatin1(col.title)) : -1);
 }
@@ -50,35 +56,35 @@ void SpectrumPlugin::blockProcess(QSharedPointer<DataBlock> block)
     double df = 0.0;
     if (vexal_amp_pha_spectrum(windowed.data(), n, 0, spectrum->data(), nullptr, block->dt, &df) != VEXAL_OK)
         return;
-    block->results.insert(QStringLiteral("Spectrum"), QVariant::fromValue(spectrum));
-    block->results.insert(QStringLiteral("df"), df);
+    block->results.insert(ResultKey::Spectrum, QVariant::fromValue(spectrum));
+    block->results.insert(ResultKey::Df, df);
 
     double peakFreq = 0.0;
     double peakPower = 0.0;
     if (vexal_find_peak_freq_spectrum(spectrum->constData(), bins, df, -1.0, window, &peakFreq, &peakPower) !=
         VEXAL_OK)
         return;
-    block->results.insert(QStringLiteral("PeakFreq"), peakFreq);
-    block->results.insert(QStringLiteral("PeakAmp"), std::sqrt(peakPower));
+    block->results.insert(ResultKey::PeakFreq, peakFreq);
+    block->results.insert(ResultKey::PeakAmp, std::sqrt(peakPower));
 
     double snr = 0.0, thd = 0.0, sinad = 0.0, sfdr = 0.0, enob = 0.0;
     if (vexal_calc_spectrum_params(spectrum->constData(), bins, Harmonics, df, peakFreq, window, &snr, &thd,
                                    &sinad, &sfdr, &enob) != VEXAL_OK)
         return;
-    block->results.insert(QStringLiteral("SNR"), snr);
-    block->results.insert(QStringLiteral("THD"), thd);
-    block->results.insert(QStringLiteral("SINAD"), sinad);
-    block->results.insert(QStringLiteral("SFDR"), sfdr);
-    block->results.insert(QStringLiteral("ENOB"), enob);
+    block->results.insert(ResultKey::SNR, snr);
+    block->results.insert(ResultKey::THD, thd);
+    block->results.insert(ResultKey::SINAD, sinad);
+    block->results.insert(ResultKey::SFDR, sfdr);
+    block->results.insert(ResultKey::ENOB, enob);
 }
 
 void SpectrumPlugin::blockShowResult(QSharedPointer<DataBlock> block)
 {
-    ChannelSignalParamPanel *panel = Environment::instance()->paramPanel();
+    ChannelSignalParamPanel *panel = RunContext::instance()->paramPanel();
     if (!panel)
         return;
     for (int i = 0; i < m_paramIds.size(); ++i) {
-        const auto it = block->results.constFind(QString::fromLatin1(paramColumns[i].result));
+        const auto it = block->results.constFind(paramColumns[i].result);
         if (it != block->results.constEnd())
             panel->setParam(block->channel, m_paramIds[i], it->toDouble(), 'f', paramColumns[i].decimals);
     }
@@ -86,7 +92,7 @@ void SpectrumPlugin::blockShowResult(QSharedPointer<DataBlock> block)
 
 void SpectrumPlugin::procProtSetEnabled(bool enabled)
 {
-    ChannelSignalParamPanel *panel = Environment::instance()->paramPanel();
+    ChannelSignalParamPanel *panel = RunContext::instance()->paramPanel();
     if (!panel)
         return;
     for (int id : qAsConst(m_paramIds))

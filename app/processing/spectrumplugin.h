@@ -15,6 +15,8 @@ class SpectrumPlugin : public DataBlockProcessPlugin
 {
     Q_OBJECT
 public:
+    static constexpr char PluginName[] = "SpectrumPlugin";
+
     static constexpr int WindowCode = 7;
     static constexpr int Harmonics = 6;
 

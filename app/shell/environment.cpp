@@ -1,5 +1,6 @@
 #include "shell/environment.h"
 
+#include "device/tavrixdevplugin.h"
 #include "devices/devicetree.h"
 #include "devices/ipaddrconfig.h"
 #include "devices/networkbrowsermodel.h"
@@ -16,21 +17,27 @@ Environment *Environment::instance()
     return &env;
 }
 
+Environment::Environment()
+{
+    install(this);
+}
+
 void Environment::init(DeviceTree *tree, QVBoxLayout *layout)
 {
     m_deviceTree = tree;
     m_plotLayout = layout;
-    m_plugins.clear();
+    clearPlugins();
     appendPlugin(&m_receiveLauncher);
     if (tree)
         appendPlugin(tree);
     // The lists serve the families of this tree.
+    const QList<TavrixDevPlugin *> families = tree ? tree->devPlugins() : QList<TavrixDevPlugin *>();
     delete m_ipAddrConfig;
-    m_ipAddrConfig = new IpAddrConfig();
+    m_ipAddrConfig = new IpAddrConfig(families, nullptr);
     if (!m_paramPanel)
         m_paramPanel = new ChannelSignalParamPanel(&m_channelsConfig);
     delete m_netBrowserModel;
-    m_netBrowserModel = new NetworkBrowserModel();
+    m_netBrowserModel = new NetworkBrowserModel(families, nullptr);
 }
 
 ChannelSignalParamPanel *Environment::paramPanel() const
@@ -49,23 +56,6 @@ Environment::~Environment()
     delete m_ipAddrConfig;
 }
 
-void Environment::appendPlugin(ProcessPlugin *plugin)
-{
-    m_plugins.append(plugin);
-    // The window-owned plugins go with their window; no stale pointer may
-    // stay in the list for the next run hook.
-    QObject::connect(plugin, &QObject::destroyed, [this, plugin] { m_plugins.removeAll(plugin); });
-}
-
-ProcessPlugin *Environment::plugin(const QString &name) const
-{
-    for (ProcessPlugin *p : m_plugins) {
-        if (p->objectName() == name)
-            return p;
-    }
-    return nullptr;
-}
-
 void Environment::loadSettings(QSettings &settings)
 {
     settings.beginGroup(QStringLiteral("TavrixEnviroment"));
@@ -75,10 +65,10 @@ void Environment::loadSettings(QSettings &settings)
         m_netBrowserModel->loadSettings(settings);
     settings.beginGroup(QStringLiteral("ProcessPlugins"));
     // Copies: a hook may change the list while it is walked.
-    const QList<ProcessPlugin *> plugins = m_plugins;
-    for (ProcessPlugin *p : plugins)
+    const QList<ProcessPlugin *> list = plugins();
+    for (ProcessPlugin *p : list)
         p->procLoadSettings(settings);
-    for (ProcessPlugin *p : plugins)
+    for (ProcessPlugin *p : list)
         p->procCheckAviable();
     settings.endGroup();
     settings.endGroup();
@@ -88,8 +78,8 @@ void Environment::saveSettings(QSettings &settings) const
 {
     settings.beginGroup(QStringLiteral("TavrixEnviroment"));
     settings.beginGroup(QStringLiteral("ProcessPlugins"));
-    const QList<ProcessPlugin *> plugins = m_plugins;
-    for (ProcessPlugin *p : plugins)
+    const QList<ProcessPlugin *> list = plugins();
+    for (ProcessPlugin *p : list)
         p->procSaveSettings(settings);
     settings.endGroup();
     if (m_ipAddrConfig)

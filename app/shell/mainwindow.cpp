@@ -194,7 +194,7 @@ void MainWindow::on_actIpAddrConfig_triggered()
 
 void MainWindow::on_actionBrowseNetworkDevices_triggered()
 {
-    NetworkBrowserDialog dialog(this);
+    NetworkBrowserDialog dialog(Environment::instance()->netBrowserModel(), this);
     if (dialog.exec() == QDialog::Accepted)
         on_actionRefreshDevList_triggered();
 }

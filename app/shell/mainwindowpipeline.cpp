@@ -37,7 +37,7 @@ void MainWindow::on_actionSaveDataBlock_triggered()
 {
     QList<QSharedPointer<DataBlock>> blocks;
     if (auto *plugin = qobject_cast<AdcBlockReceivePlugin *>(
-            Environment::instance()->plugin(QStringLiteral("AdcBlockReceivePlugin"))))
+            Environment::instance()->plugin(QLatin1String(AdcBlockReceivePlugin::PluginName))))
         blocks = plugin->lastDataBlocks();
     DataBlockFile::save(this, blocks);
 }

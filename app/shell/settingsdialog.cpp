@@ -11,14 +11,14 @@ namespace {
 
 TavrixStudio::AdcBlockReceivePlugin *blockPlugin()
 {
-    return qobject_cast<TavrixStudio::AdcBlockReceivePlugin *>(
-        TavrixStudio::Environment::instance()->plugin(QStringLiteral("AdcBlockReceivePlugin")));
+    return qobject_cast<TavrixStudio::AdcBlockReceivePlugin *>(TavrixStudio::Environment::instance()->plugin(
+        QLatin1String(TavrixStudio::AdcBlockReceivePlugin::PluginName)));
 }
 
 TavrixStudio::SpectrumPlugin *spectrumPlugin()
 {
-    return qobject_cast<TavrixStudio::SpectrumPlugin *>(
-        TavrixStudio::Environment::instance()->plugin(QStringLiteral("SpectrumPlugin")));
+    return qobject_cast<TavrixStudio::SpectrumPlugin *>(TavrixStudio::Environment::instance()->plugin(
+        QLatin1String(TavrixStudio::SpectrumPlugin::PluginName)));
 }
 
 } // namespace

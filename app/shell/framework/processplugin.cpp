@@ -1,6 +1,6 @@
 #include "shell/framework/processplugin.h"
 
-#include "shell/environment.h"
+#include "shell/framework/runcontext.h"
 
 #include <QSettings>
 
@@ -25,9 +25,10 @@ void ProcessPlugin::procSetEnabled(bool en)
 void ProcessPlugin::procCheckAviable()
 {
     bool available = true;
+    const RunContext *context = RunContext::instance();
     const QStringList deps = procPluginDependencyNames();
     for (const QString &name : deps) {
-        const ProcessPlugin *dep = Environment::instance()->plugin(name);
+        const ProcessPlugin *dep = context->plugin(name);
         if (!dep || !dep->procEnabled() || !dep->procAviable()) {
             available = false;
             break;
@@ -48,7 +49,7 @@ void ProcessPlugin::enableStateChanged(bool en)
     procProtSetEnabled(en);
     // Each dependent only acts on a real change of its active state, so the
     // walk through the dependency graph ends.
-    const QList<ProcessPlugin *> plugins = Environment::instance()->plugins();
+    const QList<ProcessPlugin *> plugins = RunContext::instance()->plugins();
     for (ProcessPlugin *plugin : plugins) {
         if (plugin->procPluginDependencyNames().contains(objectName()))
             plugin->procCheckAviable();
@@ -67,7 +68,7 @@ void ProcessPlugin::procLoadSettings(QSettings &settings)
 void ProcessPlugin::procSaveSettings(QSettings &settings)
 {
     settings.beginGroup(objectName());
-    settings.setValue(QStringLiteral("Enabled"), m_enabled);
+    settings.setValue(QStringLiteral("Enabled"), m_enabled.load());
     procProtSaveSettings(settings);
     settings.endGroup();
 }

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
+
 class QSettings;
 
 namespace TavrixStudio {
@@ -11,7 +13,8 @@ namespace TavrixStudio {
 // control in plugin-list order, an optional user switch ("Enabled", stored in
 // the settings) and an availability that follows the plugins it depends on.
 // A plugin is active when it is both enabled and available.
-// Everything here is called in the GUI thread.
+// Everything here is called in the GUI thread, except procEnabled() and
+// procAviable(), which the block worker reads while the GUI may switch them.
 class ProcessPlugin : public QObject
 {
     Q_OBJECT
@@ -24,7 +27,7 @@ public:
 
     // The user's switch; ignored for plugins that are not configurable.
     void procSetEnabled(bool en);
-    // Recomputes availability from the dependencies found in the environment.
+    // Recomputes availability from the dependencies found in the installed run context.
     void procCheckAviable();
 
     // Read and write the plugin's group (named after the plugin) of settings
@@ -52,8 +55,8 @@ protected:
 
 private:
     bool m_configurable;
-    bool m_enabled = true;
-    bool m_available = true;
+    std::atomic_bool m_enabled{true};
+    std::atomic_bool m_available{true};
 };
 
 } // namespace TavrixStudio

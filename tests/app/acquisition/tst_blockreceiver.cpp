@@ -33,7 +33,7 @@ public:
         for (int i = 0; i < channels; ++i)
             m_channels.append(m_list.add(m_dev, i, QStringLiteral("Channel %1").arg(i + 1)));
         m_next.fill(0, channels);
-        m_receiver.start({}, m_channels);
+        m_receiver.start({}, m_channels, {});
         QObject::connect(&m_receiver, &AdcBlockReceiver::receiveBlock,
                          [this](const DataBlockList &list) { blocks.append(list); });
     }
