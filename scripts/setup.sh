@@ -7,6 +7,7 @@ TAVRIX_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qtbase5-dev qttools5-dev qttools5-dev-tools
     libqcustomplot-dev libfftw3-dev
+    libhdf5-dev python3-h5py
     xvfb xauth
 )
 
