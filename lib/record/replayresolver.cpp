@@ -1,5 +1,6 @@
 #include "replayresolver.h"
 
+#include "recorderrors.h"
 #include "recordreader.h"
 #include "replaydevice.h"
 
@@ -44,6 +45,8 @@ Error ReplayResolver::addFile(const QString &path, QList<QSharedPointer<Device>>
         if (hasChannels)
             file.devices.append(QSharedPointer<Device>(new ReplayDevice(abs, i, reader.run())));
     }
+    if (file.devices.isEmpty())
+        return RecordErrors::damagedFile(abs, RecordErrors::tr("it holds no channels"));
     if (added)
         *added = file.devices;
     m_files.append(file);
