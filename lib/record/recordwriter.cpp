@@ -81,6 +81,7 @@ RecordWriter::Stats RecordWriter::stats() const
     s.fileBytes = m_fileBytes.load(std::memory_order_relaxed);
     s.freeBytes = m_freeBytes.load(std::memory_order_relaxed);
     s.elapsedMs = m_clock.isValid() ? m_clock.elapsed() : 0;
+    s.queuedBytes = m_queuedNow.load(std::memory_order_relaxed);
     return s;
 }
 
@@ -117,6 +118,7 @@ bool RecordWriter::enqueue(Item &&item, qint64 bytes)
         } else {
             m_queue.push_back(std::move(item));
             m_queuedBytes += bytes;
+            m_queuedNow.store(m_queuedBytes, std::memory_order_relaxed);
             taken = true;
         }
     }
@@ -141,6 +143,7 @@ void RecordWriter::writeLoop()
                               [this] { return !m_queue.empty() || m_stopRequested || m_overrun; });
             batch.swap(m_queue);
             m_queuedBytes = 0;
+            m_queuedNow.store(0, std::memory_order_relaxed);
             stopping = m_stopRequested;
             overrun = m_overrun;
         }

@@ -48,6 +48,7 @@ public:
         qint64 fileBytes = 0;
         qint64 freeBytes = -1;      // on the file's volume, -1 when unknown
         qint64 elapsedMs = 0;       // since start()
+        qint64 queuedBytes = 0;     // waiting for the writer
     };
 
     explicit RecordWriter(QObject *parent = nullptr);
@@ -110,6 +111,7 @@ private:
     std::atomic<quint64> m_flushedSamples{0};
     std::atomic<qint64> m_fileBytes{0};
     std::atomic<qint64> m_freeBytes{-1};
+    std::atomic<qint64> m_queuedNow{0};
     QElapsedTimer m_clock;
 };
 
