@@ -10,8 +10,8 @@
 //       fill and the resident memory every 10 s; memory must stay flat.
 //
 // The data is float32 by default; TAVRIX_BENCH_FLOAT64=1 records doubles.
-#include "recordrun.h"
-#include "recordwriter.h"
+#include "record/recordrun.h"
+#include "record/recordwriter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "figurescsv.h"
+#include "record/figurescsv.h"
 
-#include "recorderrors.h"
-#include "recordreader.h"
+#include "record/recorderrors.h"
+#include "record/recordreader.h"
 
 #include <QSaveFile>
 

@@ -1,6 +1,6 @@
-#include "h5util.h"
+#include "record/h5util.h"
 
-#include "recordlayout.h"
+#include "record/recordlayout.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recordrun.h"
+#include "record/recordrun.h"
 
 #include <hdf5.h>
 

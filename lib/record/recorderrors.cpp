@@ -1,4 +1,4 @@
-#include "recorderrors.h"
+#include "record/recorderrors.h"
 
 namespace Tavrix {
 

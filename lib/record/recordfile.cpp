@@ -1,8 +1,8 @@
-#include "recordfile.h"
+#include "record/recordfile.h"
 
-#include "h5util.h"
-#include "recorderrors.h"
-#include "recordlayout.h"
+#include "record/h5util.h"
+#include "record/recorderrors.h"
+#include "record/recordlayout.h"
 
 
 #include <QFile>
@@ -53,7 +53,14 @@ H5::Handle extendable(hid_t parent, const char *name, hid_t type, hsize_t chunk)
     const hsize_t chunkDims[1] = {chunk};
     if (H5Pset_chunk(dcpl.id(), 1, chunkDims) < 0)
         return H5::Handle();
-    return H5::Handle(H5Dcreate2(parent, name, type, space.id(), H5P_DEFAULT, dcpl.id(), H5P_DEFAULT));
+    // Samples are only appended: a cache of two chunks per dataset is enough,
+    // where the library's default (1 MiB each) would cost a run of 128
+    // channels 128 MiB.
+    H5::Handle dapl(H5Pcreate(H5P_DATASET_ACCESS));
+    const size_t chunkBytes = size_t(chunk) * H5Tget_size(type);
+    if (!dapl || H5Pset_chunk_cache(dapl.id(), 101, 2 * chunkBytes, 1.0) < 0)
+        return H5::Handle();
+    return H5::Handle(H5Dcreate2(parent, name, type, space.id(), H5P_DEFAULT, dcpl.id(), dapl.id()));
 }
 
 // Appends n elements of memType from data to a 1-D extendable dataset that

@@ -1,8 +1,8 @@
-#include "recordreader.h"
+#include "record/recordreader.h"
 
-#include "h5util.h"
-#include "recorderrors.h"
-#include "recordlayout.h"
+#include "record/h5util.h"
+#include "record/recorderrors.h"
+#include "record/recordlayout.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "error.h"
-#include "recordrun.h"
+#include "core/error.h"
+#include "record/recordrun.h"
 
 #include <QString>
 #include <QVector>

@@ -1,11 +1,11 @@
-#include "recordrun.h"
+#include "record/recordrun.h"
 
-#include "devadc.h"
-#include "devadcconfig.h"
-#include "devadcstdseq32config.h"
-#include "device.h"
-#include "deviceconfig.h"
-#include "units.h"
+#include "core/units.h"
+#include "device/devadc.h"
+#include "device/devadcconfig.h"
+#include "device/devadcstdseq32config.h"
+#include "device/device.h"
+#include "device/deviceconfig.h"
 
 #include <QCoreApplication>
 #include <QFile>

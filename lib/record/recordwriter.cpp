@@ -1,6 +1,6 @@
-#include "recordwriter.h"
+#include "record/recordwriter.h"
 
-#include "recorderrors.h"
+#include "record/recorderrors.h"
 
 #include <QFileInfo>
 #include <QStorageInfo>

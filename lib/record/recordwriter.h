@@ -1,8 +1,8 @@
 #pragma once
 
-#include "error.h"
-#include "recordfile.h"
-#include "recordrun.h"
+#include "core/error.h"
+#include "record/recordfile.h"
+#include "record/recordrun.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "replayconfig.h"
+#include "record/replayconfig.h"
 
-#include "replaytypeinfo.h"
-#include "settingsvalue.h"
+#include "device/settingsvalue.h"
+#include "record/replaytypeinfo.h"
 
 #include <QSettings>
 

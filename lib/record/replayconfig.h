@@ -1,7 +1,7 @@
 #pragma once
 
-#include "devadcconfig.h"
-#include "deviceconfig.h"
+#include "device/devadcconfig.h"
+#include "device/deviceconfig.h"
 
 namespace Tavrix {
 

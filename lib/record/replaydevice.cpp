@@ -1,9 +1,9 @@
-#include "replaydevice.h"
+#include "record/replaydevice.h"
 
-#include "recorderrors.h"
-#include "replayconfig.h"
-#include "replaytypeinfo.h"
-#include "stderrors.h"
+#include "core/stderrors.h"
+#include "record/recorderrors.h"
+#include "record/replayconfig.h"
+#include "record/replaytypeinfo.h"
 
 #include <QFileInfo>
 #include <QThread>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "devadc.h"
-#include "device.h"
-#include "recordreader.h"
+#include "device/devadc.h"
+#include "device/device.h"
+#include "record/recordreader.h"
 
 #include <QElapsedTimer>
 #include <QString>

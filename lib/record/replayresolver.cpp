@@ -1,8 +1,8 @@
-#include "replayresolver.h"
+#include "record/replayresolver.h"
 
-#include "recorderrors.h"
-#include "recordreader.h"
-#include "replaydevice.h"
+#include "record/recorderrors.h"
+#include "record/recordreader.h"
+#include "record/replaydevice.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "devicesresolver.h"
-#include "error.h"
+#include "core/error.h"
+#include "device/devicesresolver.h"
 
 #include <QList>
 #include <QSharedPointer>

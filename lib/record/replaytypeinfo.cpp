@@ -1,4 +1,4 @@
-#include "replaytypeinfo.h"
+#include "record/replaytypeinfo.h"
 
 namespace Tavrix {
 

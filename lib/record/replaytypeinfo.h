@@ -1,7 +1,7 @@
 #pragma once
 
-#include "deviceinfo.h"
-#include "devicetypeinfo.h"
+#include "device/deviceinfo.h"
+#include "device/devicetypeinfo.h"
 
 #include <QVector>
 

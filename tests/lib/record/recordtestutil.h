@@ -3,8 +3,8 @@
 // Small builders shared by the recording tests: a described run without any
 // device object behind it, and chunked pushing of a sample vector.
 
-#include "recordrun.h"
-#include "recordwriter.h"
+#include "record/recordrun.h"
+#include "record/recordwriter.h"
 
 #include <QTemporaryDir>
 #include <QVector>

@@ -1,8 +1,8 @@
-#include "figurescsv.h"
-#include "recorderrors.h"
-#include "recordfile.h"
-#include "recordreader.h"
-#include "recordwriter.h"
+#include "record/figurescsv.h"
+#include "record/recorderrors.h"
+#include "record/recordfile.h"
+#include "record/recordreader.h"
+#include "record/recordwriter.h"
 
 #include "recordtestutil.h"
 

@@ -1,10 +1,10 @@
-#include "devadcconfig.h"
-#include "devicetypeinfo.h"
-#include "recorderrors.h"
-#include "recordwriter.h"
-#include "replayconfig.h"
-#include "replaydevice.h"
-#include "replayresolver.h"
+#include "device/devadcconfig.h"
+#include "device/devicetypeinfo.h"
+#include "record/recorderrors.h"
+#include "record/recordwriter.h"
+#include "record/replayconfig.h"
+#include "record/replaydevice.h"
+#include "record/replayresolver.h"
 
 #include "recordtestutil.h"
 

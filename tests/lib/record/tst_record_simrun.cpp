@@ -1,11 +1,11 @@
-#include "devadc.h"
-#include "devadcconfig.h"
-#include "device.h"
-#include "kestoconfig.h"
-#include "kestoresolver.h"
-#include "recordreader.h"
-#include "recordrun.h"
-#include "recordwriter.h"
+#include "device/devadc.h"
+#include "device/devadcconfig.h"
+#include "device/device.h"
+#include "kesto/kestoconfig.h"
+#include "kesto/kestoresolver.h"
+#include "record/recordreader.h"
+#include "record/recordrun.h"
+#include "record/recordwriter.h"
 
 #include <kestosim.h>
 
