@@ -191,6 +191,65 @@
     </message>
 </context>
 <context>
+    <name>Tavrix::RecordErrors</name>
+    <message>
+        <source>%1 is not a recording of this workbench</source>
+        <translation>%1 не является записью этой программы</translation>
+    </message>
+    <message>
+        <source>Cannot create the recording file %1: %2</source>
+        <translation>Не удалось создать файл записи %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>Не удалось открыть %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot read the recording: %1</source>
+        <translation>Не удалось прочитать запись: %1</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>Не удалось записать %1: %2</translation>
+    </message>
+    <message>
+        <source>No recording is open</source>
+        <translation>Запись не открыта</translation>
+    </message>
+    <message>
+        <source>Recording stopped: channel %1 lost samples (expected sample %2, got %3)</source>
+        <translation>Запись остановлена: канал %1 потерял отсчёты (ожидался отсчёт %2, получен %3)</translation>
+    </message>
+    <message>
+        <source>Recording stopped: no space left for %1</source>
+        <translation>Запись остановлена: нет места для %1</translation>
+    </message>
+    <message>
+        <source>Recording stopped: the disk cannot keep up with the data rate</source>
+        <translation>Запись остановлена: диск не успевает за потоком данных</translation>
+    </message>
+    <message>
+        <source>Recording stopped: the file could not be written (%1)</source>
+        <translation>Запись остановлена: не удалось записать файл (%1)</translation>
+    </message>
+    <message>
+        <source>The recording %1 is damaged: %2</source>
+        <translation>Запись %1 повреждена: %2</translation>
+    </message>
+    <message>
+        <source>it holds no channels</source>
+        <translation>в ней нет каналов</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>файл не существует</translation>
+    </message>
+    <message>
+        <source>the recorded device has changed</source>
+        <translation>записанное устройство изменилось</translation>
+    </message>
+</context>
+<context>
     <name>Tavrix::StdErrors</name>
     <message>
         <source>Data sending in progress. No free space for new data</source>
