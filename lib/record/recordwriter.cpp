@@ -156,8 +156,13 @@ void RecordWriter::writeLoop()
         if (!err.isSuccess())
             break;
         if (overrun) {
-            err = RecordErrors::overrun();
-            break;
+            // Nothing more is taken; what was queued before still goes in.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_queue.empty()) {
+                err = RecordErrors::overrun();
+                break;
+            }
+            continue;
         }
         if (stopping)
             break;

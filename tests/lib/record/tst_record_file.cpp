@@ -348,18 +348,20 @@ void TestRecordFile::queueOverrunStops()
     opt.maxQueueBytes = 64 << 10;
     QSignalSpy failed(&w, &RecordWriter::failed);
     QVERIFY(w.start(path, makeRun({1000.0}, {1}), opt).isSuccess());
-    QVERIFY(w.push(0, 0, RecordTest::samples(0, 0, 1000)));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(w.push(0, quint64(i) * 1000, RecordTest::samples(0, quint64(i) * 1000, 1000)));
     // More than the queue may hold at once: refused, and the recording ends.
-    QVERIFY(!w.push(0, 1000, RecordTest::samples(0, 1000, 10000)));
+    QVERIFY(!w.push(0, 5000, RecordTest::samples(0, 5000, 10000)));
     QVERIFY(!w.isRecording());
-    QVERIFY(!w.push(0, 1000, RecordTest::samples(0, 1000, 10)));
+    QVERIFY(!w.push(0, 5000, RecordTest::samples(0, 5000, 10)));
+    QVERIFY(failed.wait(5000));
     const Error err = w.stop();
     QCOMPARE(err, RecordErrors::overrun());
     QCOMPARE(failed.count(), 1);
-    // What was taken before is in the file.
+    // Everything taken before, still queued or not, is in the file.
     RecordReader r;
     QVERIFY(r.open(path).isSuccess());
-    QCOMPARE(r.sampleCount(0), quint64(1000));
+    QCOMPARE(r.sampleCount(0), quint64(5000));
 }
 
 void TestRecordFile::lowDiskSpaceRefused()
