@@ -11,7 +11,6 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -118,6 +117,24 @@ bool isCounter(const RecordReader &r, int channel, QString *why)
     return true;
 }
 
+// Collects the writer's failed() in this (the main) thread: the signal comes
+// from the writer thread and arrives queued, as it does in the workbench.
+class FailedLog : public QObject
+{
+public:
+    explicit FailedLog(RecordWriter *w)
+    {
+        connect(w, &RecordWriter::failed, this, [this](const Tavrix::Error &err) { errors.append(err); });
+    }
+    // Lets queued deliveries arrive, then answers how many there were.
+    int count()
+    {
+        QCoreApplication::processEvents();
+        return errors.size();
+    }
+    QList<Tavrix::Error> errors;
+};
+
 // Opens the file's root read-write to spoil it (the test's own damage).
 struct RawFile
 {
@@ -183,7 +200,7 @@ void TestRecordFile::roundTrip()
     RecordWriter::Options opt;
     opt.doublePrecision = doublePrecision;
     opt.chunkSamples = 4096;
-    QSignalSpy failed(&w, &RecordWriter::failed);
+    FailedLog failed(&w);
     QVERIFY(w.start(path, run, opt).isSuccess());
     QVERIFY(w.isRecording());
     // The recording may start at any sample number of the run.
@@ -322,17 +339,17 @@ void TestRecordFile::chunkOutOfOrderStopsOnce()
     QFETCH(quint64, nextFirst);
     const QString path = m_dir.filePath(QStringLiteral("gap.h5"));
     RecordWriter w;
-    QSignalSpy failed(&w, &RecordWriter::failed);
+    FailedLog failed(&w);
     QVERIFY(w.start(path, makeRun({1000.0}, {2})).isSuccess());
     QVERIFY(RecordTest::pushAll(w, 2, 1000, 100));
     w.push(0, nextFirst, RecordTest::samples(0, nextFirst, 10));
-    QVERIFY(failed.wait(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 5000);
     QVERIFY(!w.isRecording());
     QVERIFY(!w.push(1, 1000, RecordTest::samples(1, 1000, 10)));
     const Error err = w.stop();
     QCOMPARE(err.code(), int(RecordErrors::CodeGap));
     QCOMPARE(failed.count(), 1);
-    QCOMPARE(failed.at(0).at(0).value<Tavrix::Error>(), err);
+    QCOMPARE(failed.errors.at(0), err);
 
     RecordReader r;
     QVERIFY(r.open(path).isSuccess());
@@ -346,7 +363,7 @@ void TestRecordFile::queueOverrunStops()
     RecordWriter w;
     RecordWriter::Options opt;
     opt.maxQueueBytes = 64 << 10;
-    QSignalSpy failed(&w, &RecordWriter::failed);
+    FailedLog failed(&w);
     QVERIFY(w.start(path, makeRun({1000.0}, {1}), opt).isSuccess());
     for (int i = 0; i < 5; ++i)
         QVERIFY(w.push(0, quint64(i) * 1000, RecordTest::samples(0, quint64(i) * 1000, 1000)));
@@ -354,7 +371,7 @@ void TestRecordFile::queueOverrunStops()
     QVERIFY(!w.push(0, 5000, RecordTest::samples(0, 5000, 10000)));
     QVERIFY(!w.isRecording());
     QVERIFY(!w.push(0, 5000, RecordTest::samples(0, 5000, 10)));
-    QVERIFY(failed.wait(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 5000);
     const Error err = w.stop();
     QCOMPARE(err, RecordErrors::overrun());
     QCOMPARE(failed.count(), 1);
@@ -394,7 +411,7 @@ void TestRecordFile::noSpaceStopsCleanly()
         ++refusals;
         return ENOSPC;
     };
-    QSignalSpy failed(&w, &RecordWriter::failed);
+    FailedLog failed(&w);
     QVERIFY(w.start(path, makeRun({1e6}, {1}), opt).isSuccess());
     quint64 pushed = 0;
     while (pushed < (1u << 20) && w.isRecording()) {
@@ -409,7 +426,7 @@ void TestRecordFile::noSpaceStopsCleanly()
     const Error err = w.stop();
     QCOMPARE(err, RecordErrors::diskFull(path));
     QCOMPARE(err.msg(), RecordErrors::diskFull(path).msg());
-    QCOMPARE(failed.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 5000);
     QVERIFY(refusals >= 1);
 
     // Closed normally: it opens without the reader's fallback, all counted samples in.
