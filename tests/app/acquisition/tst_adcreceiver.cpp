@@ -5,8 +5,8 @@
 #include "acquisition/channelinfo.h"
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
-#include "fakeadcdevice.h"
 #include "shell/environment.h"
+#include "support/fakeadcdevice.h"
 
 using namespace TavrixStudio;
 

@@ -14,10 +14,10 @@
 #include "acquisition/adcblockreceiver.h"
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
-#include "common/testsettings.h"
-#include "fakeadcdevice.h"
 #include "shell/environment.h"
 #include "shell/settingsdialog.h"
+#include "support/fakeadcdevice.h"
+#include "support/testsettings.h"
 
 using namespace TavrixStudio;
 

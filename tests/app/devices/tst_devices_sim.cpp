@@ -1,12 +1,12 @@
 // The device tree, the IP address list and the network browser model over
 // the module family and the simulated modules.
-#include "common/testsettings.h"
 #include "device/device.h"
 #include "devices/devicetree.h"
 #include "devices/ipaddrconfig.h"
 #include "devices/networkbrowsermodel.h"
 #include "kesto/kestodevplugin.h"
 #include "kesto/kestoresolver.h"
+#include "support/testsettings.h"
 
 #include <kestosim.h>
 

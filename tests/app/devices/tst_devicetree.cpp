@@ -1,6 +1,6 @@
-#include "common/testsettings.h"
 #include "devices/devicetree.h"
 #include "fakedevices.h"
+#include "support/testsettings.h"
 
 #include <QAction>
 #include <QApplication>

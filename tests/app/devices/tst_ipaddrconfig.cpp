@@ -1,9 +1,9 @@
-#include "common/testsettings.h"
-#include "common/whenmodal.h"
 #include "devices/ipaddradddialog.h"
 #include "devices/ipaddrconfig.h"
 #include "devices/ipaddrconfigdialog.h"
 #include "fakedevices.h"
+#include "support/modaldialog.h"
+#include "support/testsettings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -241,7 +241,7 @@ private slots:
         QCOMPARE(table->model(), &f.config);
         QVERIFY(!rem->isEnabled());
 
-        whenModal([](QWidget *w) {
+        TavrixTest::whenModal("The address dialog", [](QWidget *w) {
             auto *edit = w->findChild<QLineEdit *>("ipAddrEdit");
             QTest::keyClicks(edit, "127.0.0.9");
             w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(rows(f.config), (QStringList{"Fako 10.0.0.1 on", "Fako 127.0.0.9 on"}));
 
         // Cancel adds nothing.
-        whenModal([](QWidget *w) {
+        TavrixTest::whenModal("The address dialog", [](QWidget *w) {
             QTest::keyClicks(w->findChild<QLineEdit *>("ipAddrEdit"), "127.0.0.10");
             w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
         });
@@ -274,7 +274,7 @@ private slots:
         IpAddrConfig config({&plugin}, nullptr);
         QVERIFY(config.supportedDevs().isEmpty());
         IpAddrConfigDialog dialog(&config);
-        whenModal([](QWidget *w) {
+        TavrixTest::whenModal("The address dialog", [](QWidget *w) {
             QCOMPARE(w->findChild<QComboBox *>("devType")->count(), 0);
             QTest::keyClicks(w->findChild<QLineEdit *>("ipAddrEdit"), "127.0.0.9");
             w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();

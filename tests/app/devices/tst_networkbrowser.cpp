@@ -1,7 +1,7 @@
-#include "common/testsettings.h"
 #include "devices/networkbrowserdialog.h"
 #include "devices/networkbrowsermodel.h"
 #include "fakedevices.h"
+#include "support/testsettings.h"
 
 #include <QApplication>
 #include <QCheckBox>

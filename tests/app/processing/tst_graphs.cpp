@@ -13,8 +13,6 @@
 #include "acquisition/datablock.h"
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
-#include "common/testsettings.h"
-#include "fakeadcdevice.h"
 #include "processing/blocktimegraphplugin.h"
 #include "processing/channelsignalparampanel.h"
 #include "processing/plot.h"
@@ -23,6 +21,9 @@
 #include "processing/spectrumplugin.h"
 #include "shell/environment.h"
 #include "shell/settingsdialog.h"
+#include "support/fakeadcdevice.h"
+#include "support/modaldialog.h"
+#include "support/testsettings.h"
 
 using namespace TavrixStudio;
 
@@ -39,13 +40,13 @@ QSharedPointer<DataBlock> sineBlock(QSharedPointer<ChannelInfo> ch, int n, doubl
     return b;
 }
 
-// Answers the next modal dialog with the given action once it shows.
+// Answers the next modal dialog, which must be a T, with the given action.
 template <typename T> void whenModal(std::function<void(T *)> act)
 {
-    QTimer::singleShot(0, [act] {
-        auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
-        QVERIFY(w);
-        act(w);
+    TavrixTest::whenModal(QString::fromLatin1(T::staticMetaObject.className()), [act](QWidget *w) {
+        auto *d = qobject_cast<T *>(w);
+        QVERIFY(d);
+        act(d);
     });
 }
 

@@ -8,11 +8,11 @@
 #include "acquisition/datablock.h"
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
-#include "fakeadcdevice.h"
 #include "processing/acdcestimateplugin.h"
 #include "processing/channelsignalparampanel.h"
 #include "processing/spectrumplugin.h"
 #include "shell/environment.h"
+#include "support/fakeadcdevice.h"
 
 using namespace TavrixStudio;
 

@@ -1,10 +1,10 @@
-#include "common/testsettings.h"
 #include "core/log.h"
 #include "core/widgets/logpanel.h"
-#include "modalwatcher.h"
 #include "shell/environment.h"
 #include "shell/framework/processplugin.h"
 #include "shell/mainwindow.h"
+#include "support/modaldialog.h"
+#include "support/testsettings.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -342,7 +342,7 @@ void TestShellMainWindow::startWithoutDevicesReturnsToIdle()
 
     QList<BoxSeen> boxes;
     bool stopEnabledDuringRun = false;
-    ModalWatcher watcher([&](QWidget *w) {
+    TavrixTest::ModalWatcher watcher("The message box", [&](QWidget *w) {
         auto *box = qobject_cast<QMessageBox *>(w);
         QVERIFY(box);
         boxes.append({box->windowTitle(), box->text()});
@@ -403,7 +403,7 @@ void TestShellMainWindow::screenshot()
 
     QList<BoxSeen> boxes;
     QString caption;
-    ModalWatcher watcher([&](QWidget *w) {
+    TavrixTest::ModalWatcher watcher("The save dialog", [&](QWidget *w) {
         if (auto *dlg = qobject_cast<QFileDialog *>(w)) {
             caption = dlg->windowTitle();
             dlg->selectFile(path);
@@ -434,7 +434,7 @@ void TestShellMainWindow::screenshotCancelled()
 {
     makeWindow();
     m_window->show();
-    ModalWatcher watcher([](QWidget *w) {
+    TavrixTest::ModalWatcher watcher("The save dialog", [](QWidget *w) {
         QVERIFY(qobject_cast<QFileDialog *>(w));
         static_cast<QDialog *>(w)->reject();
     });
@@ -466,7 +466,7 @@ void TestShellMainWindow::discoveryErrorAndUnderflow()
     makeWindow();
     m_window->show();
     QList<BoxSeen> boxes;
-    ModalWatcher watcher([&](QWidget *w) {
+    TavrixTest::ModalWatcher watcher("The message box", [&](QWidget *w) {
         auto *box = qobject_cast<QMessageBox *>(w);
         QVERIFY(box);
         boxes.append({box->windowTitle(), box->text()});

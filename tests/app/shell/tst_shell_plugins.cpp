@@ -1,6 +1,6 @@
-#include "common/testsettings.h"
 #include "shell/environment.h"
 #include "shell/framework/processplugin.h"
+#include "support/testsettings.h"
 
 #include <QSettings>
 #include <QTest>

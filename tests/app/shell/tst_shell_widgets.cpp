@@ -1,5 +1,3 @@
-#include "common/testsettings.h"
-#include "modalwatcher.h"
 #include "shell/framework/comboboxnowheel.h"
 #include "shell/framework/freqconfigwidget.h"
 #include "shell/framework/optionalfileselection.h"
@@ -7,6 +5,8 @@
 #include "shell/framework/qledindicator.h"
 #include "shell/framework/spinboxnowheel.h"
 #include "shell/framework/waitdialog.h"
+#include "support/modaldialog.h"
+#include "support/testsettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -374,7 +374,7 @@ void TestShellWidgets::fileChooserOpensOnClickAndOnTickWhileEmpty()
 
     QString caption;
     bool choose = false;
-    ModalWatcher watcher([&](QWidget *w) {
+    TavrixTest::ModalWatcher watcher("The file dialog", [&](QWidget *w) {
         auto *dlg = qobject_cast<QFileDialog *>(w);
         QVERIFY(dlg);
         caption = dlg->windowTitle();
@@ -415,7 +415,7 @@ void TestShellWidgets::fileChooserDisabled()
     QVERIFY(!check->isEnabled());
     QVERIFY(edit->isReadOnly());
     parent.show();
-    ModalWatcher watcher([](QWidget *w) { w->close(); });
+    TavrixTest::ModalWatcher watcher("The file dialog", [](QWidget *w) { w->close(); });
     QTest::mouseClick(edit, Qt::LeftButton);
     QCOMPARE(watcher.handled(), 0);
 }

@@ -1,9 +1,9 @@
-#include "common/testsettings.h"
 #include "core/log.h"
 #include "core/logmodel.h"
 #include "core/widgets/logpanel.h"
 #include "core/widgets/tablecopyaction.h"
 #include "faketranslator.h"
+#include "support/testsettings.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "common/testsettings.h"
 #include "core/log.h"
 #include "core/logmodel.h"
 #include "core/widgets/logpanel.h"
+#include "support/testsettings.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "common/testsettings.h"
+#include "support/testsettings.h"
 #include "testdevice.h"
 
 #include "core/units.h"

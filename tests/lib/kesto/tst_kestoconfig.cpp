@@ -1,10 +1,10 @@
-#include "common/testsettings.h"
 #include "core/log.h"
 #include "kesto/kestoconfig.h"
 #include "kesto/kestotypeinfo.h"
 #include "kesto/nuviktypeinfo.h"
 #include "kesto/pevortypeinfo.h"
 #include "output/dacsignalsin.h"
+#include "support/testsettings.h"
 
 #include <kestoapi.h>
 

@@ -16,14 +16,14 @@
 
 #include "acquisition/adcblockreceiveplugin.h"
 #include "acquisition/inreceivelauncher.h"
-#include "common/testsettings.h"
-#include "common/whenmodal.h"
 #include "device/device.h"
 #include "devices/devicetree.h"
 #include "kesto/kestoconfig.h"
 #include "processing/channelsignalparampanel.h"
 #include "shell/environment.h"
 #include "shell/mainwindow.h"
+#include "support/modaldialog.h"
+#include "support/testsettings.h"
 
 using namespace TavrixStudio;
 
@@ -89,7 +89,8 @@ private slots:
         kc->setFreqAdc(200000.0);
         kc->setUseMaxChFreq(true);
         QVERIFY(dev->configure(kc).isSuccess());
-        auto *blocks = qobject_cast<AdcBlockReceivePlugin *>(Environment::instance()->plugin("AdcBlockReceivePlugin"));
+        auto *blocks =
+            qobject_cast<AdcBlockReceivePlugin *>(Environment::instance()->plugin("AdcBlockReceivePlugin"));
         QVERIFY(blocks);
         blocks->setBlockTime(25.0, 100.0);
 
@@ -109,16 +110,18 @@ private slots:
 
         const QString path = TavrixTest::homeDir() + "/block.bin";
         QString info;
-        whenModal([&](QWidget *w) {
+        TavrixTest::whenModal("The save dialog", [&](QWidget *w) {
             auto *dialog = qobject_cast<QFileDialog *>(w);
             QVERIFY(dialog);
             auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
             QVERIFY(name);
             name->setText(path);
             QTest::keyClick(name, Qt::Key_Return);
-            whenModal(
+            TavrixTest::whenModal(
+                "The saved message",
                 [&](QWidget *box) {
-                    info = qobject_cast<QMessageBox *>(box) ? qobject_cast<QMessageBox *>(box)->text() : QString();
+                    info = qobject_cast<QMessageBox *>(box) ? qobject_cast<QMessageBox *>(box)->text()
+                                                            : QString();
                     qobject_cast<QDialog *>(box)->accept();
                 },
                 dialog);

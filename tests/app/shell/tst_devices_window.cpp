@@ -1,11 +1,11 @@
 // The device panel of the main window over the simulated modules: start-up,
 // the two connection dialogs, discovery errors and a module unplugged.
-#include "common/testsettings.h"
-#include "common/whenmodal.h"
 #include "devices/ipaddrconfig.h"
 #include "devices/networkbrowsermodel.h"
 #include "shell/environment.h"
 #include "shell/mainwindow.h"
+#include "support/modaldialog.h"
+#include "support/testsettings.h"
 
 #include <kestosim.h>
 
@@ -121,8 +121,9 @@ private slots:
 
     void addressAddedThroughTheDialogs()
     {
-        whenModal([](QWidget *list) {
-            whenModal(
+        TavrixTest::whenModal("The IP address list", [](QWidget *list) {
+            TavrixTest::whenModal(
+                "The address dialog",
                 [](QWidget *add) {
                     QTest::keyClicks(add->findChild<QLineEdit *>("ipAddrEdit"), "127.0.9.2");
                     add->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
@@ -138,7 +139,7 @@ private slots:
     void browserDialogShowsServices()
     {
         int shown = -1;
-        whenModal([&shown](QWidget *dlg) {
+        TavrixTest::whenModal("The network browser window", [&shown](QWidget *dlg) {
             shown = dlg->findChild<QTableView *>("devicesView")->model()->rowCount();
             dlg->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
         });
@@ -159,7 +160,7 @@ private slots:
     void discoveryErrorShown()
     {
         QString title;
-        whenModal([&title](QWidget *w) {
+        TavrixTest::whenModal("The message box", [&title](QWidget *w) {
             title = w->windowTitle();
             static_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
         });

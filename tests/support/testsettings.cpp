@@ -1,4 +1,4 @@
-#include "common/testsettings.h"
+#include "support/testsettings.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -43,6 +43,10 @@ struct IsolatedHome
 IsolatedHome s_home;
 
 } // namespace
+
+// Named by the support library's link options, so that every test pulls this
+// file (and with it the isolated home) out of the static library.
+extern "C" const int tavrixTestIsolation = 1;
 
 namespace TavrixTest {
 

@@ -106,10 +106,10 @@ public:
 
     // Test knobs; set before the run starts.
     Signal signal = counter();
-    quint64 framesPerCall = 1000;  // most frames one call delivers
-    quint64 errorAfterFrames = 0;   // fail the read once this many frames went out (0: never)
-    quint64 stopAfterFrames = 0;    // deliver nothing more after this many frames (0: never)
-    unsigned looseSamples = 0;      // the first read delivers this many samples, not whole frames
+    quint64 framesPerCall = 1000; // most frames one call delivers
+    quint64 errorAfterFrames = 0; // fail the read once this many frames went out (0: never)
+    quint64 stopAfterFrames = 0;  // deliver nothing more after this many frames (0: never)
+    unsigned looseSamples = 0;    // the first read delivers this many samples, not whole frames
     Tavrix::Error startError = Tavrix::Success();
     Tavrix::Error stopError = Tavrix::Success();
     std::function<void(Device *)> onStart;
@@ -119,7 +119,8 @@ public:
     std::atomic<quint64> framesSent{0};
     std::atomic<int> stopCalls{0};
 
-    Tavrix::Error adcGetData(double *data, unsigned size, unsigned, unsigned tout, unsigned *recvdSize) override
+    Tavrix::Error adcGetData(double *data, unsigned size, unsigned, unsigned tout,
+                             unsigned *recvdSize) override
     {
         const int k = adcConfig()->adcEnabledChCnt();
         if (looseSamples) {
@@ -137,7 +138,8 @@ public:
             return Tavrix::Error(-100, QStringLiteral("Injected receive error"));
         quint64 frames = std::min<quint64>(size / unsigned(k), framesPerCall);
         if (stopAfterFrames)
-            frames = std::min<quint64>(frames, stopAfterFrames - std::min(stopAfterFrames, quint64(framesSent)));
+            frames =
+                std::min<quint64>(frames, stopAfterFrames - std::min(stopAfterFrames, quint64(framesSent)));
         if (errorAfterFrames)
             frames = std::min<quint64>(frames, errorAfterFrames - framesSent);
         if (frames == 0) {
