@@ -23,6 +23,7 @@
 #include "spectrumgraphplugin.h"
 #include "spectrumplugin.h"
 #include "testsettings.h"
+#include "whenmodal.h"
 
 using namespace TavrixStudio;
 
@@ -39,13 +40,14 @@ QSharedPointer<DataBlock> sineBlock(QSharedPointer<ChannelInfo> ch, int n, doubl
     return b;
 }
 
-// Answers the next modal dialog with the given action once it shows.
+// Answers the next modal dialog, which must be a T, with the given action once
+// it shows (bounded, as the shared helper is).
 template <typename T> void whenModal(std::function<void(T *)> act)
 {
-    QTimer::singleShot(0, [act] {
-        auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
-        QVERIFY(w);
-        act(w);
+    ::whenModal([act](QWidget *w) {
+        auto *dialog = qobject_cast<T *>(w);
+        QVERIFY2(dialog, qPrintable(TavrixTest::describeWidget(w)));
+        act(dialog);
     });
 }
 
