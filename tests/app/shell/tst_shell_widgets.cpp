@@ -379,8 +379,11 @@ void TestShellWidgets::fileChooserOpensOnClickAndOnTickWhileEmpty()
         QVERIFY(dlg);
         caption = dlg->windowTitle();
         if (choose) {
-            dlg->selectFile(file);
-            static_cast<QDialog *>(dlg)->accept();
+            // Typed: selectFile() leaves a focused name field alone.
+            auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(file);
+            QTest::keyClick(name, Qt::Key_Return);
         } else {
             dlg->reject();
         }
