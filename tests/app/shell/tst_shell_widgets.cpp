@@ -307,14 +307,13 @@ void TestShellWidgets::ledBlinkRequestsCollapse()
     led.blink();
     led.blink();
     QVERIFY(led.isChecked());
-    // Two blinks take four intervals; wait well beyond that.
-    QTest::qWait(300);
+    // Two blinks take four intervals, however late the timers fire; then nothing more.
+    QTRY_VERIFY(lights == 2 && !led.isChecked());
+    QTest::qWait(100);
     QCOMPARE(lights, 2);
-    QVERIFY(!led.isChecked());
 
     led.blink();
-    QTest::qWait(150);
-    QCOMPARE(lights, 3);
+    QTRY_VERIFY(lights == 3 && !led.isChecked());
 }
 
 void TestShellWidgets::noWheelLeavesValueAndScrolls()
