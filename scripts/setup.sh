@@ -4,7 +4,7 @@
 TAVRIX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 TAVRIX_PACKAGES=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config ccache
     qtbase5-dev qttools5-dev qttools5-dev-tools
     libqcustomplot-dev libfftw3-dev
     libhdf5-dev python3-h5py
@@ -27,12 +27,22 @@ tavrix_install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# tavrix_build <build-dir> [cmake options...]
+# tavrix_build <build-dir> <targets> [cmake options...]
+# Configures (again, so that changed options take effect) and builds the
+# comma-separated targets ("all" for everything). ccache, when present, keeps
+# rebuilds and the other build folders cheap.
 tavrix_build() {
-    local dir="$1"
-    shift
-    if [ ! -f "$dir/build.ninja" ]; then
-        cmake -S "$TAVRIX_ROOT" -B "$dir" -G Ninja "$@"
+    local dir="$1" targets="$2"
+    shift 2
+    local launcher=()
+    if command -v ccache >/dev/null; then
+        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        # Paths inside the checkout are hashed relative to it, so that another
+        # checkout of the same sources reuses the objects.
+        export CCACHE_BASEDIR="$TAVRIX_ROOT"
     fi
-    cmake --build "$dir" --parallel "$(nproc)"
+    cmake -S "$TAVRIX_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
+    local IFS=,
+    # shellcheck disable=SC2086
+    cmake --build "$dir" --parallel "$(nproc)" --target $targets
 }

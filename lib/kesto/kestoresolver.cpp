@@ -9,6 +9,8 @@
 #include <nuvikapi.h>
 #include <pevorapi.h>
 
+#include <QCoreApplication>
+
 #include <cstring>
 #include <vector>
 
@@ -135,8 +137,16 @@ QStringList kestoResolver::ipSupportedDevs()
 DeviceNetworkBrowser *kestoResolver::netBrowser()
 {
     // Kept to the end: its records release API objects, which must not happen
-    // after the API's own state is gone.
-    static nuvikNetBrowser *browser = new nuvikNetBrowser();
+    // after the API's own state is gone. Its worker, though, ends with the
+    // application object, so that no thread browses while static destructors run.
+    static nuvikNetBrowser *browser = [] {
+        qAddPostRoutine([] {
+            DeviceNetworkBrowser *b = kestoResolver::resolver()->netBrowser();
+            b->stopRequest();
+            b->stopWiat();
+        });
+        return new nuvikNetBrowser();
+    }();
     return browser;
 }
 

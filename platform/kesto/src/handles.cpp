@@ -12,8 +12,9 @@ namespace {
 
 Registry<std::uintptr_t, HandleState> &handles()
 {
-    static Registry<std::uintptr_t, HandleState> registry;
-    return registry;
+    // Never destroyed: a host thread may still call in during static destruction.
+    static auto *registry = new Registry<std::uintptr_t, HandleState>;
+    return *registry;
 }
 
 // Handles are numbers disguised as pointers: they are never dereferenced.

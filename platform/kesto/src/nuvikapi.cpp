@@ -13,16 +13,18 @@ using namespace kestosim;
 
 namespace kestosim {
 
+// Never destroyed, like every table of the simulator: a host thread may still
+// call in while the process runs its static destructors.
 ObjectTable<NuvikSvcRecordTag> &svcRecords()
 {
-    static ObjectTable<NuvikSvcRecordTag> table;
-    return table;
+    static auto *table = new ObjectTable<NuvikSvcRecordTag>;
+    return *table;
 }
 
 ObjectTable<NuvikBrowseContextTag> &browseContexts()
 {
-    static ObjectTable<NuvikBrowseContextTag> table;
-    return table;
+    static auto *table = new ObjectTable<NuvikBrowseContextTag>;
+    return *table;
 }
 
 } // namespace kestosim

@@ -12,8 +12,8 @@ namespace kestosim {
 
 ObjectTable<NuvikEthConfigTag> &ethConfigs()
 {
-    static ObjectTable<NuvikEthConfigTag> table;
-    return table;
+    static auto *table = new ObjectTable<NuvikEthConfigTag>; // never destroyed, see svcRecords()
+    return *table;
 }
 
 } // namespace kestosim

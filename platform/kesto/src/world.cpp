@@ -29,8 +29,10 @@ double speedFromEnvironment()
 
 World &World::instance()
 {
-    static World world;
-    return world;
+    // Never destroyed: a host thread may still call in during static destruction,
+    // and the handle and object tables refer to the world's modules.
+    static World *world = new World;
+    return *world;
 }
 
 World::World() : m_envSpeed(speedFromEnvironment())

@@ -17,6 +17,7 @@
 #include "shell/environment.h"
 #include "shell/settingsdialog.h"
 #include "support/fakeadcdevice.h"
+#include "support/modaldialog.h"
 #include "support/testsettings.h"
 
 using namespace TavrixStudio;
@@ -270,8 +271,8 @@ private slots:
         plugin.setBlockTime(12.5, 250.0);
         Environment::instance()->appendPlugin(&plugin);
         auto edit = [](bool accept, const QString &block, const QString &interval) {
-            QTimer::singleShot(0, [=] {
-                auto *d = qobject_cast<SettingsDialog *>(QApplication::activeModalWidget());
+            TavrixTest::whenModal("The settings dialog", [=](QWidget *w) {
+                auto *d = qobject_cast<SettingsDialog *>(w);
                 QVERIFY(d);
                 auto *time = d->findChild<QDoubleSpinBox *>("procBlockTime");
                 auto *period = d->findChild<QDoubleSpinBox *>("procIntervaltime");

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "acquisition/datablockfile.h"
+#include "support/modaldialog.h"
 
 using namespace TavrixStudio;
 
@@ -83,8 +84,8 @@ private slots:
         if (kind == 1)
             blocks = {nullptr, block(5, 0)};
         QString shown;
-        QTimer::singleShot(0, [&shown] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        TavrixTest::whenModal("The message box", [&shown](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
             QVERIFY(box);
             shown = box->text();
             box->accept();

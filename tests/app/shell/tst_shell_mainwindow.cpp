@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -406,8 +407,12 @@ void TestShellMainWindow::screenshot()
     TavrixTest::ModalWatcher watcher("The save dialog", [&](QWidget *w) {
         if (auto *dlg = qobject_cast<QFileDialog *>(w)) {
             caption = dlg->windowTitle();
-            dlg->selectFile(path);
-            static_cast<QDialog *>(dlg)->accept();
+            // Typed as a user would: selectFile() leaves the name field alone
+            // once the shown dialog has given it the focus.
+            auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(path);
+            QTest::keyClick(name, Qt::Key_Return);
         } else if (auto *box = qobject_cast<QMessageBox *>(w)) {
             boxes.append({box->windowTitle(), box->text()});
             box->button(QMessageBox::Ok)->click();

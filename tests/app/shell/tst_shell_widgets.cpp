@@ -307,14 +307,13 @@ void TestShellWidgets::ledBlinkRequestsCollapse()
     led.blink();
     led.blink();
     QVERIFY(led.isChecked());
-    // Two blinks take four intervals; wait well beyond that.
-    QTest::qWait(300);
+    // Two blinks take four intervals, however late the timers fire; then nothing more.
+    QTRY_VERIFY(lights == 2 && !led.isChecked());
+    QTest::qWait(100);
     QCOMPARE(lights, 2);
-    QVERIFY(!led.isChecked());
 
     led.blink();
-    QTest::qWait(150);
-    QCOMPARE(lights, 3);
+    QTRY_VERIFY(lights == 3 && !led.isChecked());
 }
 
 void TestShellWidgets::noWheelLeavesValueAndScrolls()
@@ -379,8 +378,11 @@ void TestShellWidgets::fileChooserOpensOnClickAndOnTickWhileEmpty()
         QVERIFY(dlg);
         caption = dlg->windowTitle();
         if (choose) {
-            dlg->selectFile(file);
-            static_cast<QDialog *>(dlg)->accept();
+            // Typed: selectFile() leaves a focused name field alone.
+            auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(file);
+            QTest::keyClick(name, Qt::Key_Return);
         } else {
             dlg->reject();
         }

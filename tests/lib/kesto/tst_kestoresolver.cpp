@@ -12,6 +12,9 @@
 
 #include <QtTest>
 
+#include <cstdio>
+#include <cstdlib>
+
 using namespace Tavrix;
 using DevList = QList<QSharedPointer<Device>>;
 
@@ -65,6 +68,19 @@ struct BrowseEvent
     DeviceNetworkBrowser::Event event;
 };
 
+// Checked after main() has returned: the browser that cleanupTestCase() leaves
+// browsing has ended with the application object, before static destruction.
+struct BrowserEndedBeforeExit
+{
+    ~BrowserEndedBeforeExit()
+    {
+        if (kestoResolver::resolver()->netBrowser()->isRunning()) {
+            std::fputs("FAIL: the network browser still runs after main() returned\n", stderr);
+            std::_Exit(1);
+        }
+    }
+} s_browserEnded;
+
 } // namespace
 
 class TestKestoResolver : public QObject
@@ -108,6 +124,12 @@ private slots:
         r->netBrowser()->stopRequest();
         QVERIFY(r->netBrowser()->stopWiat(5000));
         KestoSim_ClearFaults();
+    }
+    // Quitting while browsing: see BrowserEndedBeforeExit.
+    void cleanupTestCase()
+    {
+        r->netBrowser()->start();
+        QVERIFY(r->netBrowser()->isRunning());
     }
 
     void busModulesKeepTheirObjects()

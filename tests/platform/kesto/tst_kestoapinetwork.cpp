@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QtTest>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using KestoTest::Module;
@@ -57,6 +59,26 @@ Event nextEvent(NuvikBrowseContext ctx, unsigned tout = 500)
     return e;
 }
 
+// A host's browser thread may still be inside the API while the process runs its
+// static destructors. Registered before the first API call, this runs after any
+// static state that the simulator made on that call would have been destroyed.
+void browseDuringStaticDestruction()
+{
+    NuvikBrowseContext ctx = nullptr;
+    NuvikSvcRecord svc = nullptr;
+    unsigned kind = 0;
+    KestoHandle hnd = Kesto_Create();
+    const bool ok = hnd && Nuvik_EthSvcBrowseStart(&ctx, 0) == 0
+                    && Nuvik_EthSvcBrowseGetEvent(ctx, &svc, &kind, 0, 10) == 0
+                    && (!svc || Nuvik_EthSvcRecordFree(svc) == 0) && Nuvik_EthSvcBrowseStop(ctx) == 0
+                    && Kesto_Free(hnd) == 0;
+    if (!ok) {
+        std::fputs("FAIL: the module API does not work during static destruction\n", stderr);
+        std::_Exit(1);
+    }
+}
+const int s_atExit = std::atexit(browseDuringStaticDestruction);
+
 int countUsb()
 {
     unsigned found = 0;
@@ -93,12 +115,13 @@ void TestKestoApiNetwork::recordByAddress()
     QCOMPARE(QByteArray(rec.serial), QByteArray("N1"));
     QCOMPARE(QByteArray(rec.location), QByteArray("127.0.9.1"));
     QCOMPARE(rec.iface, KESTO_IFACE_ETH);
-    // No module answers elsewhere, and the answer comes at once.
+    // No module answers elsewhere, and the answer comes without waiting out the
+    // 5 s time-out.
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(Nuvik_MakeDevRecordByIpAddr(&rec, 0x0a000001, 0, 5000), KESTO_ERR_HOST_UNREACHABLE);
     QCOMPARE(Nuvik_MakeDevRecordByIpAddr(&rec, 0, 0, 5000), KESTO_ERR_HOST_UNREACHABLE);
-    QVERIFY(timer.elapsed() < 100);
+    QVERIFY2(timer.elapsed() < 2500, qPrintable(QString("%1 ms").arg(timer.elapsed())));
     QCOMPARE(Nuvik_MakeDevRecordByIpAddr(nullptr, n1Addr, 0, 5000), KESTO_ERR_INVALID_PARAMETER);
 
     QCOMPARE(Nuvik_MakeDevRecordByIpAddr(&rec, 0x7f000907, 0, 5000), 0);

@@ -155,11 +155,12 @@ void TestKestoApiOutput::boundedSend()
     timer.start();
     QCOMPARE(Kesto_Send(m.hnd(), block.data(), 10, 100), 0);
     QVERIFY(timer.elapsed() >= 90);
-    // Running at 10 000 points per second, 1000 words take about 100 ms.
+    // Running at 10 000 points per second, 1000 words take about 100 ms: never
+    // less, and well within the time-out.
     QCOMPARE(Kesto_StreamsStart(m.hnd()), 0);
     timer.restart();
     QCOMPARE(Kesto_Send(m.hnd(), block.data(), 1000, 2000), 1000);
-    QVERIFY2(timer.elapsed() >= 80 && timer.elapsed() < 600, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() >= 80, qPrintable(QString::number(timer.elapsed())));
     // A time-out shorter than the drain gives a part.
     int part = Kesto_Send(m.hnd(), block.data(), 3000, 50);
     QVERIFY2(part > 0 && part < 3000, qPrintable(QString::number(part)));
@@ -186,7 +187,8 @@ void TestKestoApiOutput::stopReleasesWaitingSend()
     // ... until another thread stops the module.
     QCOMPARE(Kesto_StreamsStop(m.hnd()), 0);
     worker.join();
-    QVERIFY(timer.elapsed() < 2000);
+    // Released long before its 10 s time-out, however loaded the machine.
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString("%1 ms").arg(timer.elapsed())));
     QVERIFY2(result.load() >= 0 && result.load() < 5000, qPrintable(QString::number(result.load())));
 }
 

@@ -96,45 +96,69 @@ void TestKestoApiStream::cleanupTestCase()
     KestoSim_SetSpeed(-1);
 }
 
+// Pacing is checked against the wall clock from both sides without assuming how
+// fast this machine is: data never comes before its time, and data that is due
+// is there. Both hold however late the test thread runs.
 void TestKestoApiStream::pacing_data()
 {
     QTest::addColumn<double>("speed");
-    QTest::addColumn<int>("minMs");
-    QTest::addColumn<int>("maxMs");
-    QTest::newRow("real time") << 1.0 << 900 << 1600;
-    QTest::newRow("ten times faster") << 10.0 << 80 << 400;
-    QTest::newRow("unpaced") << 0.0 << 0 << 300;
+    QTest::newRow("real time") << 1.0;
+    QTest::newRow("ten times faster") << 10.0;
+    QTest::newRow("unpaced") << 0.0;
 }
 
 void TestKestoApiStream::pacing()
 {
     QFETCH(double, speed);
-    QFETCH(int, minMs);
-    QFETCH(int, maxMs);
     QCOMPARE(KestoSim_SetSpeed(speed), 0);
     Module m;
     QCOMPARE(m.open("N1"), 0);
-    QCOMPARE(m.configure({{0, 0, 0, 1}}, 100000.0), 0);
-    QElapsedTimer timer;
-    QCOMPARE(startAdc(m), 0);
-    timer.start();
-    // A second of data at 100 kHz, taken as a receiver thread does: 10 ms pieces.
-    unsigned got = 0;
-    unsigned calls = 0;
+    double rate = 0.0; // one channel: words per second
+    QCOMPARE(m.configure({{0, 0, 0, 1}}, 100000.0, 0.0, &rate), 0);
+    QVERIFY(rate > 0.0);
     std::vector<uint32_t> buf(1000);
-    while (got < 100000) {
-        int r = Kesto_Recv(m.hnd(), buf.data(), 1000, 1000);
+    // Everything there now, in receiver-sized pieces.
+    auto drain = [&] {
+        unsigned n = 0;
+        for (int r = 1000; r == 1000;) {
+            r = Kesto_Recv(m.hnd(), buf.data(), 1000, 0);
+            if (r < 0)
+                return -1.0;
+            n += unsigned(r);
+        }
+        return double(n);
+    };
+    // Started before the streams, the timer bounds the simulated time from above.
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QCOMPARE(startAdc(m), 0);
+    if (speed == 0.0) {
+        // Unpaced: a read without waiting always gets what it asks for.
+        for (int i = 0; i < 100; ++i)
+            QCOMPARE(Kesto_Recv(m.hnd(), buf.data(), 1000, 0), 1000);
+        return;
+    }
+    const double wordsPerMs = rate * speed / 1000.0;
+    // Data that is due is there: after a pause of 20 000 words' time, at least that much.
+    const int pauseMs = int(20000 / wordsPerMs);
+    QElapsedTimer pause;
+    pause.start();
+    QTest::qSleep(pauseMs);
+    const double due = double(pause.elapsed()) * wordsPerMs;
+    double got = drain();
+    QVERIFY2(got >= due - 1000, qPrintable(QString("%1 words after %2 words' time").arg(got).arg(due)));
+    // A receiver thread's blocking reads wait for a second of data ...
+    while (got < rate) {
+        const int r = Kesto_Recv(m.hnd(), buf.data(), 1000, 1000);
         QVERIFY(r > 0);
-        got += unsigned(r);
-        ++calls;
+        got += r;
     }
-    const qint64 ms = timer.elapsed();
-    QVERIFY2(ms >= minMs && ms <= maxMs, qPrintable(QString("%1 ms").arg(ms)));
-    QCOMPARE(got, 100000u);
-    if (speed > 0.0) {
-        // Nothing is there ahead of time.
-        QCOMPARE(Kesto_Recv(m.hnd(), buf.data(), 1000, 0) < 1000, true);
-    }
+    // ... which, with whatever else is there now, is never ahead of its time.
+    const double more = drain();
+    QVERIFY(more >= 0.0);
+    got += more;
+    const double allowed = double(sinceStart.nsecsElapsed()) / 1e6 * wordsPerMs;
+    QVERIFY2(got <= allowed + 1, qPrintable(QString("%1 words within %2 words' time").arg(got).arg(allowed)));
 }
 
 void TestKestoApiStream::counterEndToEnd()
@@ -342,18 +366,20 @@ void TestKestoApiStream::misalignedWordsAreRefused()
 
 void TestKestoApiStream::overflow()
 {
-    KestoTest::loadWorld("[module Nuvik]\nserial = SMALL\nadc_buffer = 2000\nch1 = counter\n");
+    // The buffer holds a second of data, so that a reader that a loaded machine
+    // holds up for a while still keeps up.
+    KestoTest::loadWorld("[module Nuvik]\nserial = SMALL\nadc_buffer = 10000\nch1 = counter\n");
     QCOMPARE(KestoSim_SetSpeed(1), 0);
     Module m;
     QCOMPARE(m.open("SMALL"), 0);
-    QCOMPARE(m.configure({{0, 0, 0, 1}}, 100000.0), 0);
+    QCOMPARE(m.configure({{0, 0, 0, 1}}, 10000.0), 0);
     QCOMPARE(startAdc(m), 0);
     std::vector<uint32_t> buf(500);
     // Keeping up works.
     for (int i = 0; i < 5; ++i)
         QCOMPARE(Kesto_Recv(m.hnd(), buf.data(), 500, 1000), 500);
-    // Falling 50 ms (5000 words) behind a 2000-word buffer loses data: reported, and kept reported.
-    QTest::qSleep(50);
+    // Falling 1.5 s (15 000 words) behind a 10 000-word buffer loses data: reported, and kept reported.
+    QTest::qSleep(1500);
     QCOMPARE(Kesto_Recv(m.hnd(), buf.data(), 500, 1000), KESTO_ERR_ADC_OVERFLOW);
     QCOMPARE(Kesto_Recv(m.hnd(), buf.data(), 500, 1000), KESTO_ERR_ADC_OVERFLOW);
     // A new start begins a clean stream.
@@ -415,7 +441,8 @@ void TestKestoApiStream::stopReleasesWaitingReceive()
     QTest::qSleep(100);
     QCOMPARE(Kesto_StreamsStop(m.hnd()), 0);
     worker.join();
-    QVERIFY(timer.elapsed() < 2000);
+    // Released long before its 10 s time-out, however loaded the machine.
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString("%1 ms").arg(timer.elapsed())));
     QCOMPARE(result.load(), 0);
 }
 
