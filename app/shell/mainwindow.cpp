@@ -11,6 +11,7 @@
 #include "processing/channelsignalparampanel.h"
 #include "shell/environment.h"
 #include "shell/framework/processplugin.h"
+#include "shell/translationdirs.h"
 #include "ui_mainwindow.h"
 
 #include <QActionGroup>
@@ -28,8 +29,6 @@
 namespace TavrixStudio {
 
 namespace {
-
-const QString translationsDir = QStringLiteral("/usr/share/tavrixstudio/translations");
 
 // Hook calls walk a copy: a hook may add or remove plugins.
 QList<ProcessPlugin *> pluginList()
@@ -254,6 +253,7 @@ void MainWindow::setLanguage(QString name)
         if (act->isCheckable() && act->data().toString() == name)
             act->setChecked(true);
     }
+    const QString translationsDir = translationDirs().constFirst();
     switchTranslator(m_appTranslator, locale, QStringLiteral("tavrixstudio"), translationsDir);
     switchTranslator(m_libTranslator, locale, QStringLiteral("tavrix"), translationsDir);
     switchTranslator(m_pendaTranslator, locale, QStringLiteral("qtpendadialog"), translationsDir);
@@ -265,10 +265,9 @@ void MainWindow::setLanguage(QString name)
 void MainWindow::switchTranslator(QTranslator &translator, QLocale &locale, QString name, QString dir)
 {
     QCoreApplication::removeTranslator(&translator);
-    // A run from the build tree finds the compiled catalogues beside the program.
-    if (!translator.load(locale, name, QStringLiteral("_"), dir))
-        translator.load(locale, name, QStringLiteral("_"),
-                        QCoreApplication::applicationDirPath() + QStringLiteral("/translations"));
+    // Our catalogues fall back to the system-wide folder and the build tree's.
+    if (!translator.load(locale, name, QStringLiteral("_"), dir) && translationDirs().contains(dir))
+        loadTranslation(translator, locale, name);
     QCoreApplication::installTranslator(&translator);
 }
 
