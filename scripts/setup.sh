@@ -8,6 +8,7 @@ TAVRIX_PACKAGES=(
     qtbase5-dev qttools5-dev qttools5-dev-tools
     libqcustomplot-dev libfftw3-dev
     xvfb xauth
+    python3 desktop-file-utils appstream dpkg-dev lintian
 )
 
 tavrix_install_missing() {
