@@ -12,8 +12,10 @@ ACDCEstimatePlugin::ACDCEstimatePlugin(QObject *parent)
     : DataBlockProcessPlugin(QStringLiteral("ACDCEstimatePlugin"), true, parent)
 {
     if (ChannelSignalParamPanel *panel = Environment::instance()->paramPanel()) {
-        m_dcId = panel->addParam(QStringLiteral("DC"));
-        m_acId = panel->addParam(QStringLiteral("AC"));
+        m_dcId = panel->addParam(
+            QString::fromLatin1(QT_TRANSLATE_NOOP("TavrixStudio::ChannelSignalParamPanel", "DC")));
+        m_acId = panel->addParam(
+            QString::fromLatin1(QT_TRANSLATE_NOOP("TavrixStudio::ChannelSignalParamPanel", "AC")));
     }
 }
 

@@ -62,8 +62,12 @@ void ChannelSignalParamPanel::retranslate()
 
 void ChannelSignalParamPanel::updateHeader()
 {
+    // Parameters keep their English names; only the titles shown are translated.
+    QStringList titles = m_fixedTitles;
+    for (const QString &name : qAsConst(m_params))
+        titles.append(tr(name.toUtf8().constData()));
     m_table->setColumnCount(FixedColumns + m_params.size());
-    m_table->setHorizontalHeaderLabels(m_fixedTitles + m_params);
+    m_table->setHorizontalHeaderLabels(titles);
 }
 
 void ChannelSignalParamPanel::onChannelAppend(QSharedPointer<ChannelInfo> ch)

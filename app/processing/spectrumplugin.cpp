@@ -20,10 +20,15 @@ struct ParamColumn
     int decimals;
 };
 
-// Panel columns in registration order.
+// Panel columns in registration order; the panel translates the titles.
 const ParamColumn paramColumns[] = {
-    {"PeakFreq", "Peak Freq", 3}, {"PeakAmp", "Peak Amp", 6}, {"SNR", "SNR", 2},  {"THD", "THD", 2},
-    {"SINAD", "SINAD", 2},        {"SFDR", "SFDR", 2},        {"ENOB", "ENOB", 2},
+    {"PeakFreq", QT_TRANSLATE_NOOP("TavrixStudio::ChannelSignalParamPanel", "Peak Freq"), 3},
+    {"PeakAmp", QT_TRANSLATE_NOOP("TavrixStudio::ChannelSignalParamPanel", "Peak Amp"), 6},
+    {"SNR", QT_TRANSLATE_NOOP("TavrixStudio::ChannelSignalParamPanel", "SNR"), 2},
+    {"THD", QT_TRANSLATE_NOOP("TavrixStudio::ChannelSignalParamPanel", "THD"), 2},
+    {"SINAD", QT_TRANSLATE_NOOP("TavrixStudio::ChannelSignalParamPanel", "SINAD"), 2},
+    {"SFDR", QT_TRANSLATE_NOOP("TavrixStudio::ChannelSignalParamPanel", "SFDR"), 2},
+    {"ENOB", QT_TRANSLATE_NOOP("TavrixStudio::ChannelSignalParamPanel", "ENOB"), 2},
 };
 
 } // namespace
