@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QLocale>
+#include <QStyle>
 #include <QTableWidget>
 
 #include "acquisition/channelinfo.h"
@@ -68,6 +69,15 @@ void ChannelSignalParamPanel::updateHeader()
         titles.append(tr(name.toUtf8().constData()));
     m_table->setColumnCount(FixedColumns + m_params.size());
     m_table->setHorizontalHeaderLabels(titles);
+    // A translated title may be longer than the default width allows.
+    QHeaderView *header = m_table->horizontalHeader();
+    const QFontMetrics fm(header->font());
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
+    for (int c = 0; c < titles.size(); ++c) {
+        const int needed = fm.horizontalAdvance(titles.at(c)) + margin;
+        if (header->sectionSize(c) < needed)
+            header->resizeSection(c, needed);
+    }
 }
 
 void ChannelSignalParamPanel::onChannelAppend(QSharedPointer<ChannelInfo> ch)

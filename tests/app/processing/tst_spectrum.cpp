@@ -205,8 +205,11 @@ private slots:
         panel()->retranslate();
         QTableWidget *t = panel()->table();
         QStringList titles;
-        for (int c = 3; c < t->columnCount(); ++c)
+        bool fit = true;
+        for (int c = 3; c < t->columnCount(); ++c) {
             titles << t->horizontalHeaderItem(c)->text();
+            fit = fit && t->columnWidth(c) > t->horizontalHeader()->fontMetrics().horizontalAdvance(titles.last());
+        }
         auto b = makeBlock(m_ch, 2500, 1e5, [](int i) { return 0.25 + std::sin(2 * M_PI * 1000.0 * i / 1e5); });
         m_acdc->blockProcess(b);
         m_spectrum->blockProcess(b);
@@ -219,6 +222,7 @@ private slots:
 
         QCOMPARE(titles, QStringList({"Пост.", "Перем.", "Частота пика", "Амплитуда пика", "ОСШ", "КНИ", "ОСШИ",
                                       "ДДБП", "ЭЧР"}));
+        QVERIFY(fit);
         QCOMPARE(dc, QStringLiteral("0.250000"));
         QCOMPARE(peakFreq, QStringLiteral("1000.000"));
         for (const char *name : {"DC", "AC", "PeakFreq", "PeakAmp", "SNR", "THD", "SINAD", "SFDR", "ENOB"})
