@@ -9,6 +9,7 @@ TAVRIX_PACKAGES=(
     libqcustomplot-dev libfftw3-dev
     libhdf5-dev python3-h5py
     xvfb xauth
+    python3 desktop-file-utils appstream dpkg-dev lintian
 )
 
 tavrix_install_missing() {

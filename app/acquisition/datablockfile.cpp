@@ -46,24 +46,24 @@ bool DataBlockFile::write(QIODevice &device, const QList<QSharedPointer<DataBloc
 
 // The texts belong to the main window's save action; the calls spell the context
 // out so that lupdate finds them.
-void DataBlockFile::save(QWidget *parent, const QList<QSharedPointer<DataBlock>> &blocks)
+QString DataBlockFile::save(QWidget *parent, const QList<QSharedPointer<DataBlock>> &blocks, const QString &dir)
 {
     if (frameCount(blocks) == 0) {
         QMessageBox::critical(parent, QCoreApplication::translate("TavrixStudio::MainWindow", "Error"),
                               QCoreApplication::translate("TavrixStudio::MainWindow", "No data to save!"));
-        return;
+        return QString();
     }
     const QString fileName = QFileDialog::getSaveFileName(
         parent, QCoreApplication::translate("TavrixStudio::MainWindow", "Saving data block"),
-        QCoreApplication::applicationDirPath(), QStringLiteral("*.bin"));
+        dir, QStringLiteral("*.bin"));
     if (fileName.isEmpty())
-        return;
+        return fileName;
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         QMessageBox::critical(
             parent, QCoreApplication::translate("TavrixStudio::MainWindow", "Error"),
             QCoreApplication::translate("TavrixStudio::MainWindow", "Cannot open file for write!"));
-        return;
+        return fileName;
     }
     const bool written = write(file, blocks);
     file.close();
@@ -71,11 +71,12 @@ void DataBlockFile::save(QWidget *parent, const QList<QSharedPointer<DataBlock>>
         QMessageBox::critical(
             parent, QCoreApplication::translate("TavrixStudio::MainWindow", "Error"),
             QCoreApplication::translate("TavrixStudio::MainWindow", "Cannot write data block to file!"));
-        return;
+        return fileName;
     }
     QMessageBox::information(
         parent, QCoreApplication::translate("TavrixStudio::MainWindow", "Saving data block"),
         QCoreApplication::translate("TavrixStudio::MainWindow", "Data block was saved successfully"));
+    return fileName;
 }
 
 } // namespace TavrixStudio

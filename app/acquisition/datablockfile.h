@@ -21,9 +21,11 @@ public:
     static int frameCount(const QList<QSharedPointer<DataBlock>> &blocks);
     // Writes all frames; false when the device did not take them all.
     static bool write(QIODevice &device, const QList<QSharedPointer<DataBlock>> &blocks);
-    // The user's save action: asks for the file name and reports the outcome in
-    // message boxes (texts of the main window).
-    static void save(QWidget *parent, const QList<QSharedPointer<DataBlock>> &blocks);
+    // The user's save action: asks for the file name, starting in folder dir,
+    // and reports the outcome in message boxes (texts of the main window).
+    // Returns the file chosen, empty when there was nothing to save or the
+    // dialog was cancelled.
+    static QString save(QWidget *parent, const QList<QSharedPointer<DataBlock>> &blocks, const QString &dir);
 };
 
 } // namespace TavrixStudio

@@ -55,6 +55,8 @@ DeviceTree::DeviceTree(QTreeWidget *tree, const QList<TavrixDevPlugin *> &plugin
 void DeviceTree::setup()
 {
     m_tree->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The interface and address close a description; cutting in the middle keeps them in view.
+    m_tree->setTextElideMode(Qt::ElideMiddle);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &DeviceTree::execDefaultAction);
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &DeviceTree::onCurrentChanged);
@@ -155,6 +157,7 @@ void DeviceTree::addDevNode(QSharedPointer<Tavrix::Device> dev, QTreeWidgetItem 
     }
     item->setCheckState(0, isSelected && dev->isOpened() ? Qt::Checked : Qt::Unchecked);
     item->setText(0, dev->devStrFull());
+    item->setToolTip(0, dev->devStrFull());
     item->setIcon(0, ifaceIcon(dev->iface()));
     m_items.insert(item, dev);
     m_devices.append(dev);

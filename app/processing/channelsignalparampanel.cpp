@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QLocale>
+#include <QStyle>
 #include <QTableWidget>
 
 #include "acquisition/channelinfo.h"
@@ -62,8 +63,21 @@ void ChannelSignalParamPanel::retranslate()
 
 void ChannelSignalParamPanel::updateHeader()
 {
+    // Parameters keep their English names; only the titles shown are translated.
+    QStringList titles = m_fixedTitles;
+    for (const QString &name : qAsConst(m_params))
+        titles.append(tr(name.toUtf8().constData()));
     m_table->setColumnCount(FixedColumns + m_params.size());
-    m_table->setHorizontalHeaderLabels(m_fixedTitles + m_params);
+    m_table->setHorizontalHeaderLabels(titles);
+    // A translated title may be longer than the default width allows.
+    QHeaderView *header = m_table->horizontalHeader();
+    const QFontMetrics fm(header->font());
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
+    for (int c = 0; c < titles.size(); ++c) {
+        const int needed = fm.horizontalAdvance(titles.at(c)) + margin;
+        if (header->sectionSize(c) < needed)
+            header->resizeSection(c, needed);
+    }
 }
 
 void ChannelSignalParamPanel::onChannelAppend(QSharedPointer<ChannelInfo> ch)

@@ -24,6 +24,8 @@ public:
     QTableWidget *table() const { return m_table; }
 
 public slots:
+    // name is the English title, marked for translation in this class's
+    // context (QT_TRANSLATE_NOOP); the header shows its translation.
     int addParam(QString name);
     void enableParam(int id, bool enabled);
     void setParam(QSharedPointer<TavrixStudio::ChannelInfo> ch, int id, double val, char fmt, int prec);

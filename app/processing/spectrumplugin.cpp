@@ -21,15 +21,15 @@ struct ParamColumn
     int decimals;
 };
 
-// Panel columns in registration order.
+// Panel columns in registration order; the panel translates the titles.
 const ParamColumn paramColumns[] = {
-    {ResultKey::PeakFreq, "Peak Freq", 3},
-    {ResultKey::PeakAmp, "Peak Amp", 6},
-    {ResultKey::SNR, "SNR", 2},
-    {ResultKey::THD, "THD", 2},
-    {ResultKey::SINAD, "SINAD", 2},
-    {ResultKey::SFDR, "SFDR", 2},
-    {ResultKey::ENOB, "ENOB", 2},
+    {ResultKey::PeakFreq, QT_TRANSLATE_NOOP("TavrixStudio::ChannelSignalParamPanel", "Peak Freq"), 3},
+    {ResultKey::PeakAmp, QT_TRANSLATE_NOOP("TavrixStudio::ChannelSignalParamPanel", "Peak Amp"), 6},
+    {ResultKey::SNR, QT_TRANSLATE_NOOP("TavrixStudio::ChannelSignalParamPanel", "SNR"), 2},
+    {ResultKey::THD, QT_TRANSLATE_NOOP("TavrixStudio::ChannelSignalParamPanel", "THD"), 2},
+    {ResultKey::SINAD, QT_TRANSLATE_NOOP("TavrixStudio::ChannelSignalParamPanel", "SINAD"), 2},
+    {ResultKey::SFDR, QT_TRANSLATE_NOOP("TavrixStudio::ChannelSignalParamPanel", "SFDR"), 2},
+    {ResultKey::ENOB, QT_TRANSLATE_NOOP("TavrixStudio::ChannelSignalParamPanel", "ENOB"), 2},
 };
 
 } // namespace

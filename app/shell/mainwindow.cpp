@@ -11,25 +11,29 @@
 #include "processing/channelsignalparampanel.h"
 #include "shell/environment.h"
 #include "shell/framework/processplugin.h"
+#include "shell/translationdirs.h"
 #include "ui_mainwindow.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace TavrixStudio {
 
 namespace {
 
-const QString translationsDir = QStringLiteral("/usr/share/tavrixstudio/translations");
+const QString imageDirKey = QStringLiteral("MainWindow/imageDir");
 
 // Hook calls walk a copy: a hook may add or remove plugins.
 QList<ProcessPlugin *> pluginList()
@@ -135,6 +139,20 @@ void MainWindow::restoreWindowSettings(QSettings &settings)
     settings.endGroup();
 }
 
+QString MainWindow::saveDir(const QString &key)
+{
+    const QString last = QSettings().value(key).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void MainWindow::rememberSaveDir(const QString &key, const QString &dir)
+{
+    QSettings().setValue(key, dir);
+}
+
 void MainWindow::saveSettings()
 {
     QSettings settings;
@@ -163,6 +181,10 @@ void MainWindow::showDeviceError(QSharedPointer<Tavrix::Device> dev, Tavrix::Err
 
 void MainWindow::onBrowseError(Tavrix::Error err)
 {
+    if (!isVisible()) {
+        m_pendingBrowseErrors.append(err);
+        return;
+    }
     QMessageBox::critical(this, tr("Device discovery error"),
                           tr("Error occured during device discovery") +
                               QStringLiteral(" (%1): %2").arg(err.code()).arg(err.msg()),
@@ -201,10 +223,11 @@ void MainWindow::on_actionBrowseNetworkDevices_triggered()
 
 void MainWindow::on_actionSaveImage_triggered()
 {
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, tr("Saving screen image"), QCoreApplication::applicationDirPath(), QStringLiteral("*.jpg"));
+    const QString fileName = QFileDialog::getSaveFileName(this, tr("Saving screen image"),
+                                                          saveDir(imageDirKey), QStringLiteral("*.jpg"));
     if (fileName.isEmpty())
         return;
+    rememberSaveDir(imageDirKey, QFileInfo(fileName).absolutePath());
     QPixmap pixmap(size());
     render(&pixmap, QPoint(), QRegion(), DrawWindowBackground | DrawChildren);
     if (pixmap.save(fileName, nullptr, 100)) {
@@ -254,6 +277,7 @@ void MainWindow::setLanguage(QString name)
         if (act->isCheckable() && act->data().toString() == name)
             act->setChecked(true);
     }
+    const QString translationsDir = translationDirs().constFirst();
     switchTranslator(m_appTranslator, locale, QStringLiteral("tavrixstudio"), translationsDir);
     switchTranslator(m_libTranslator, locale, QStringLiteral("tavrix"), translationsDir);
     switchTranslator(m_pendaTranslator, locale, QStringLiteral("qtpendadialog"), translationsDir);
@@ -265,10 +289,9 @@ void MainWindow::setLanguage(QString name)
 void MainWindow::switchTranslator(QTranslator &translator, QLocale &locale, QString name, QString dir)
 {
     QCoreApplication::removeTranslator(&translator);
-    // A run from the build tree finds the compiled catalogues beside the program.
-    if (!translator.load(locale, name, QStringLiteral("_"), dir))
-        translator.load(locale, name, QStringLiteral("_"),
-                        QCoreApplication::applicationDirPath() + QStringLiteral("/translations"));
+    // Our catalogues fall back to the system-wide folder and the build tree's.
+    if (!translator.load(locale, name, QStringLiteral("_"), dir) && translationDirs().contains(dir))
+        loadTranslation(translator, locale, name);
     QCoreApplication::installTranslator(&translator);
 }
 
@@ -286,6 +309,27 @@ void MainWindow::closeEvent(QCloseEvent *event)
             dev->close();
     }
     event->accept();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_pendingBrowseErrors.isEmpty())
+        return;
+    // After the show has been painted, so that the box stands over the window.
+    QTimer::singleShot(0, this, [this] {
+        QList<Tavrix::Error> errors;
+        errors.swap(m_pendingBrowseErrors);
+        QStringList shown;
+        for (const Tavrix::Error &err : qAsConst(errors)) {
+            // The same failure repeated during the wait is shown once.
+            const QString id = QString::number(err.code()) + QLatin1Char(' ') + err.msg();
+            if (shown.contains(id))
+                continue;
+            shown.append(id);
+            onBrowseError(err);
+        }
+    });
 }
 
 void MainWindow::changeEvent(QEvent *event)

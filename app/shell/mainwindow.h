@@ -65,9 +65,14 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void restoreWindowSettings(QSettings &settings);
+    // Folder a save dialog starts in: the one last used under key, else the
+    // user's documents folder (the home folder when there is none).
+    static QString saveDir(const QString &key);
+    static void rememberSaveDir(const QString &key, const QString &dir);
     // Appends the block processing and display plugins and docks the parameter panel.
     void setupPipeline();
     // Gives remembered network modules up to timeoutMs to be announced.
@@ -82,6 +87,9 @@ private:
     QTranslator m_ifaceTranslator;
     QTranslator m_qtTranslator;
     QString m_lang;
+    // Discovery errors raised before the window is on screen (the start-up
+    // wait for network modules); shown over the window once it is up.
+    QList<Tavrix::Error> m_pendingBrowseErrors;
 };
 
 } // namespace TavrixStudio

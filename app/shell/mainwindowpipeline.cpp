@@ -4,6 +4,7 @@
 #include "acquisition/adcblockreceiveplugin.h"
 #include "acquisition/datablockfile.h"
 #include "acquisition/inreceivelauncher.h"
+#include "core/widgets/logpanel.h"
 #include "device/device.h"
 #include "processing/acdcestimateplugin.h"
 #include "processing/blocktimegraphplugin.h"
@@ -14,6 +15,8 @@
 #include "shell/mainwindow.h"
 #include "shell/settingsdialog.h"
 #include "ui_mainwindow.h"
+
+#include <QFileInfo>
 
 namespace TavrixStudio {
 
@@ -28,6 +31,9 @@ void MainWindow::setupPipeline()
 
     ChannelSignalParamPanel *panel = env->paramPanel();
     addDockWidget(Qt::BottomDockWidgetArea, panel);
+    // The log opens below the parameters at the full width of the bottom area,
+    // not squeezed beside them (a restored window state still rules).
+    splitDockWidget(panel, m_logPanel, Qt::Vertical);
     connect(m_ui->actionShowSigParamsPanel, &QAction::triggered, panel, &QWidget::setVisible);
     connect(panel, &QDockWidget::visibilityChanged, m_ui->actionShowSigParamsPanel, &QAction::setChecked);
     connect(env->receiveLauncher(), &InReceiveLauncher::deviceError, this, &MainWindow::showDeviceError);
@@ -39,7 +45,10 @@ void MainWindow::on_actionSaveDataBlock_triggered()
     if (auto *plugin = qobject_cast<AdcBlockReceivePlugin *>(
             Environment::instance()->plugin(QLatin1String(AdcBlockReceivePlugin::PluginName))))
         blocks = plugin->lastDataBlocks();
-    DataBlockFile::save(this, blocks);
+    const QString key = QStringLiteral("MainWindow/dataBlockDir");
+    const QString fileName = DataBlockFile::save(this, blocks, saveDir(key));
+    if (!fileName.isEmpty())
+        rememberSaveDir(key, QFileInfo(fileName).absolutePath());
 }
 
 void MainWindow::on_actionSettingsDialog_triggered()

@@ -1,19 +1,24 @@
 #!/usr/bin/env python3
-"""Draws the application's icons as 32x32 RGBA PNG files.
+"""Draws the application's icons as RGBA PNG files.
 
 Only the standard library is used: every icon is a stack of filled shapes in
-a 32-unit square, rasterised with 8x8 supersampling for smooth edges and
-written with zlib. Run it in this folder to regenerate the PNGs:
+a 32-unit square, rasterised with supersampling for smooth edges and written
+with zlib. Each tool icon comes at 32x32 and, for high-DPI screens, as
+name@2x.png at 64x64; the application icon is drawn from vector primitives
+that also give its SVG, at every size of the desktop icon theme. Run it in
+this folder to regenerate them:
 
-    python3 makeicons.py
+    python3 makeicons.py            # every icon
+    python3 makeicons.py start      # the named tool icons
+    python3 makeicons.py app        # the application icon (hicolor/...)
 """
 
 import math
+import os
 import struct
 import zlib
 
-SIZE = 32
-SS = 8  # samples per pixel along each axis
+UNITS = 32  # the drawing canvas is UNITS x UNITS, whatever the pixel size
 
 
 # ---------------------------------------------------------------- shapes
@@ -120,18 +125,19 @@ def vgradient(top, bottom, y0=0.0, y1=32.0):
     return color
 
 
-def render(layers):
-    """layers: list of (colour or colour function, shape). Returns RGBA rows."""
+def render(layers, size=UNITS, ss=8):
+    """layers: list of (colour or colour function, shape). Returns size x size
+    RGBA rows, with ss x ss samples per pixel."""
     rows = []
-    step = 1.0 / SS
-    offsets = [(i + 0.5) * step for i in range(SS)]
-    for py in range(SIZE):
+    scale = UNITS / size
+    offsets = [(i + 0.5) / ss for i in range(ss)]
+    for py in range(size):
         row = bytearray()
-        for px in range(SIZE):
+        for px in range(size):
             acc = [0.0, 0.0, 0.0, 0.0]  # premultiplied sum over samples
             for oy in offsets:
                 for ox in offsets:
-                    x, y = px + ox, py + oy
+                    x, y = (px + ox) * scale, (py + oy) * scale
                     r = g = b = a = 0.0
                     for paint, shape in layers:
                         if not shape(x, y):
@@ -146,7 +152,7 @@ def render(layers):
                     acc[1] += g
                     acc[2] += b
                     acc[3] += a
-            n = SS * SS
+            n = ss * ss
             alpha = acc[3] / n
             if alpha > 0:
                 pix = [acc[i] / n / alpha for i in range(3)]
@@ -158,12 +164,13 @@ def render(layers):
 
 
 def write_png(path, rows):
+    size = len(rows)
     def chunk(kind, data):
         body = kind + data
         return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body) & 0xffffffff)
     raw = b''.join(b'\x00' + r for r in rows)
     png = b'\x89PNG\r\n\x1a\n'
-    png += chunk(b'IHDR', struct.pack('>IIBBBBB', SIZE, SIZE, 8, 6, 0, 0, 0))
+    png += chunk(b'IHDR', struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0))
     png += chunk(b'IDAT', zlib.compress(raw, 9))
     png += chunk(b'IEND', b'')
     with open(path, 'wb') as f:
@@ -388,9 +395,98 @@ ICONS = {
     'select_all': icon_select_all, 'add': icon_add, 'remove': icon_remove,
 }
 
+# ---------------------------------------------------------------- application icon
+# Vector primitives: each gives its SVG element and the shape that rasterises it.
+
+class Paint:
+    def __init__(self, top, bottom=None, y0=0.0, y1=32.0, alpha=255):
+        self.top, self.bottom, self.y0, self.y1, self.alpha = top, bottom, y0, y1, alpha
+
+    def raster(self):
+        if self.bottom is None:
+            return hexcolor(self.top, self.alpha)
+        return vgradient(self.top, self.bottom, self.y0, self.y1)
+
+    def svg(self, defs):
+        if self.bottom is None:
+            opacity = '' if self.alpha == 255 else ' fill-opacity="%.3g"' % (self.alpha / 255)
+            return 'fill="%s"%s' % (self.top, opacity)
+        gid = 'g%d' % len(defs)
+        defs.append('<linearGradient id="%s" gradientUnits="userSpaceOnUse" x1="0" y1="%g" x2="0" y2="%g">'
+                    '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/></linearGradient>'
+                    % (gid, self.y0, self.y1, self.top, self.bottom))
+        return 'fill="url(#%s)"' % gid
+
+
+def v_rect(x0, y0, x1, y1, r=0.0):
+    return (rect(x0, y0, x1, y1, r),
+            '<rect x="%g" y="%g" width="%g" height="%g" rx="%g" %%s/>' % (x0, y0, x1 - x0, y1 - y0, r))
+
+
+def v_stroke(points, width):
+    pts = ' '.join('%.3f,%.3f' % p for p in points)
+    return (polyline(points, width),
+            '<polyline points="%s" fill="none" stroke-width="%g" stroke-linecap="round" '
+            'stroke-linejoin="round" %%s/>' % (pts, width))
+
+
+def app_icon():
+    """A measurement screen: grid, a sine trace and spectrum lines."""
+    sine = [(5 + i * 0.5, 13 - 5.5 * math.sin((i * 0.5) * 2 * math.pi / 11)) for i in range(45)]
+    prims = [
+        (Paint('#1e2a36'), v_rect(1.5, 1.5, 30.5, 30.5, 5.5)),
+        (Paint('#2f4457', '#0e1720', 2.5, 29.5), v_rect(2.8, 2.8, 29.2, 29.2, 4.4)),
+    ]
+    for k in (9.5, 16, 22.5):
+        prims.append((Paint('#ffffff', alpha=46), v_rect(k - 0.3, 4.5, k + 0.3, 27.5)))
+        prims.append((Paint('#ffffff', alpha=46), v_rect(4.5, k - 0.3, 27.5, k + 0.3)))
+    for i, h in enumerate((9, 4.5, 6.5, 3, 4, 2)):
+        x = 7 + i * 3.6
+        prims.append((Paint('#ffd34d', '#e08a12', 26.5 - h, 26.5), v_rect(x - 1.1, 26.5 - h, x + 1.1, 26.5, 0.5)))
+    prims.append((Paint('#0a1a10', alpha=150), v_stroke(sine, 3.6)))
+    prims.append((Paint('#8dff8a'), v_stroke(sine, 2.0)))
+    return prims
+
+
+def app_svg(prims):
+    defs, body = [], []
+    for paint, (_, element) in prims:
+        attr = paint.svg(defs)
+        if 'stroke-width' in element:
+            attr = attr.replace('fill=', 'stroke=').replace('fill-opacity', 'stroke-opacity')
+        body.append(element % attr)
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 32 32">\n'
+            '<defs>%s</defs>\n%s\n</svg>\n' % (''.join(defs), '\n'.join(body)))
+
+
+APP_NAME = 'tavrixstudio'
+APP_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
+def write_app_icon(root):
+    prims = app_icon()
+    layers = [(paint.raster(), shape) for paint, (shape, _) in prims]
+    scalable = os.path.join(root, 'scalable', 'apps')
+    os.makedirs(scalable, exist_ok=True)
+    with open(os.path.join(scalable, APP_NAME + '.svg'), 'w') as f:
+        f.write(app_svg(prims))
+    for size in APP_SIZES:
+        folder = os.path.join(root, '%dx%d' % (size, size), 'apps')
+        os.makedirs(folder, exist_ok=True)
+        # Fewer samples per pixel where the pixels are small against the shapes.
+        write_png(os.path.join(folder, APP_NAME + '.png'), render(layers, size, max(2, 256 // size // 2)))
+        print(folder)
+
+
 if __name__ == '__main__':
     import sys
-    names = sys.argv[1:] or sorted(ICONS)
+    names = sys.argv[1:] or sorted(ICONS) + ['app']
     for name in names:
-        write_png(name + '.png', render(ICONS[name]()))
-        print(name + '.png')
+        if name == 'app':
+            write_app_icon('hicolor')
+            continue
+        layers = ICONS[name]()
+        write_png(name + '.png', render(layers))
+        write_png(name + '@2x.png', render(layers, 2 * UNITS))
+        print(name + '.png', name + '@2x.png')

@@ -284,6 +284,42 @@
         <source>Color</source>
         <translation>Цвет</translation>
     </message>
+    <message>
+        <source>DC</source>
+        <translation>Пост.</translation>
+    </message>
+    <message>
+        <source>AC</source>
+        <translation>Перем.</translation>
+    </message>
+    <message>
+        <source>Peak Freq</source>
+        <translation>Частота пика</translation>
+    </message>
+    <message>
+        <source>Peak Amp</source>
+        <translation>Амплитуда пика</translation>
+    </message>
+    <message>
+        <source>SNR</source>
+        <translation>ОСШ</translation>
+    </message>
+    <message>
+        <source>THD</source>
+        <translation>КНИ</translation>
+    </message>
+    <message>
+        <source>SINAD</source>
+        <translation>ОСШИ</translation>
+    </message>
+    <message>
+        <source>SFDR</source>
+        <translation>ДДБП</translation>
+    </message>
+    <message>
+        <source>ENOB</source>
+        <translation>ЭЧР</translation>
+    </message>
 </context>
 <context>
     <name>TavrixStudio::DeviceTree</name>
@@ -416,6 +452,13 @@
     <message>
         <source>Waiting...</source>
         <translation>Ожидание...</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Measurement workbench for Pevor and Nuvik data-acquisition modules.</source>
+        <translation>Измерительная станция для модулей сбора данных Pevor и Nuvik.</translation>
     </message>
 </context>
 </TS>

@@ -25,6 +25,10 @@ LogPanel::LogPanel(QWidget *parent) : QDockWidget(parent)
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // One line per record: a text too long for its column is cut with an
+    // ellipsis (the whole message is its tool tip) rather than wrapped into
+    // tall rows; a message with line breaks still gets its lines.
+    m_view->setWordWrap(false);
     m_view->setMinimumWidth(320);
     m_view->setStyleSheet(QStringLiteral("QTableView::item { padding: 3px;}"));
     m_view->setModel(m_model);

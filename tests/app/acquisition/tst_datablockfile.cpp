@@ -90,7 +90,7 @@ private slots:
             shown = box->text();
             box->accept();
         });
-        DataBlockFile::save(nullptr, blocks);
+        QVERIFY(DataBlockFile::save(nullptr, blocks, QDir::homePath()).isEmpty());
         QCOMPARE(shown, QStringLiteral("No data to save!"));
     }
 };

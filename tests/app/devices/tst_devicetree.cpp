@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QSettings>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -77,6 +79,27 @@ private slots:
         QCOMPARE(f.tree->selectedList(),
                  (QList<QSharedPointer<Tavrix::Device>>{f.resolver.devices[0], f.resolver.devices[2],
                                                         f.resolver.devices[3]}));
+    }
+
+    // A narrow panel cuts descriptions in the middle, so that the location
+    // at their end stays in view; hovering shows the whole description.
+    void narrowPanelKeepsLocationAndShowsAllOnHover()
+    {
+        Fixture f;
+        f.resolver.devices = {device("Fako", "S1-with-a-long-serial", Tavrix::DeviceInterfaceEthernet)};
+        fake(f.resolver.devices[0])->m_location = QStringLiteral("192.168.100.200");
+        f.tree->refreshDeviceList();
+        f.widget.resize(150, 200);
+        f.widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.widget));
+        QCOMPARE(f.widget.textElideMode(), Qt::ElideMiddle);
+
+        const QString full = QStringLiteral("Fako-M, S1-with-a-long-serial (192.168.100.200)");
+        const QRect rect = f.widget.visualItemRect(f.item(0));
+        QHelpEvent hover(QEvent::ToolTip, rect.center(), f.widget.viewport()->mapToGlobal(rect.center()));
+        QApplication::sendEvent(f.widget.viewport(), &hover);
+        QTRY_COMPARE(QToolTip::text(), full);
+        QToolTip::hideText();
     }
 
     // The same module over USB and over Ethernet: only the first entry is

@@ -193,6 +193,42 @@ private slots:
         QCOMPARE(cell(0, "DC"), QStringLiteral("1,500000"));
         QLocale::setDefault(QLocale::c());
     }
+
+    // Russian titles over the same columns; the figures and the names the
+    // results are stored under do not change with the language.
+    void russianTitles()
+    {
+        QTranslator russian;
+        QVERIFY(russian.load(QLocale(QLocale::Russian), QStringLiteral("tavrixstudio"), QStringLiteral("_"),
+                             QCoreApplication::applicationDirPath() + QStringLiteral("/translations")));
+        QCoreApplication::installTranslator(&russian);
+        panel()->retranslate();
+        QTableWidget *t = panel()->table();
+        QStringList titles;
+        bool fit = true;
+        for (int c = 3; c < t->columnCount(); ++c) {
+            titles << t->horizontalHeaderItem(c)->text();
+            fit = fit && t->columnWidth(c) > t->horizontalHeader()->fontMetrics().horizontalAdvance(titles.last());
+        }
+        auto b = makeBlock(m_ch, 2500, 1e5, [](int i) { return 0.25 + std::sin(2 * M_PI * 1000.0 * i / 1e5); });
+        m_acdc->blockProcess(b);
+        m_spectrum->blockProcess(b);
+        m_acdc->blockShowResult(b);
+        m_spectrum->blockShowResult(b);
+        const QString dc = cell(0, QStringLiteral("Пост."));
+        const QString peakFreq = cell(0, QStringLiteral("Частота пика"));
+        QCoreApplication::removeTranslator(&russian);
+        panel()->retranslate();
+
+        QCOMPARE(titles, QStringList({"Пост.", "Перем.", "Частота пика", "Амплитуда пика", "ОСШ", "КНИ", "ОСШИ",
+                                      "ДДБП", "ЭЧР"}));
+        QVERIFY(fit);
+        QCOMPARE(dc, QStringLiteral("0.250000"));
+        QCOMPARE(peakFreq, QStringLiteral("1000.000"));
+        for (const char *name : {"DC", "AC", "PeakFreq", "PeakAmp", "SNR", "THD", "SINAD", "SFDR", "ENOB"})
+            QVERIFY2(b->results.contains(QLatin1String(name)), name);
+        QCOMPARE(t->horizontalHeaderItem(5)->text(), QStringLiteral("Peak Freq"));
+    }
 };
 
 QTEST_MAIN(TestSpectrum)

@@ -157,8 +157,10 @@ private slots:
         QCOMPARE(rows(), (QStringList{"Pevor-P-G-D, P1 (pcie-1) [x]", "Nuvik-P-EU-D, N2 (127.0.9.2) [x]"}));
     }
 
+    // The box stands over the window, so it waits until the window is up.
     void discoveryErrorShown()
     {
+        m_window->show();
         QString title;
         TavrixTest::whenModal("The message box", [&title](QWidget *w) {
             title = w->windowTitle();

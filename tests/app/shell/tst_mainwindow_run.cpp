@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -108,11 +109,15 @@ private slots:
         QVERIFY(action("actionStart")->isEnabled());
         QCOMPARE(Environment::instance()->receiveLauncher()->runningDevs(), 0);
 
+        // No documents folder in the test home: the dialog starts at home,
+        // where the program's own folder would be no place to write.
         const QString path = TavrixTest::homeDir() + "/block.bin";
         QString info;
+        QString startDir;
         TavrixTest::whenModal("The save dialog", [&](QWidget *w) {
             auto *dialog = qobject_cast<QFileDialog *>(w);
             QVERIFY(dialog);
+            startDir = dialog->directory().absolutePath();
             auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
             QVERIFY(name);
             name->setText(path);
@@ -128,6 +133,8 @@ private slots:
         });
         action("actionSaveDataBlock")->trigger();
         QTRY_COMPARE(info, QStringLiteral("Data block was saved successfully"));
+        QCOMPARE(startDir, QDir::homePath());
+        QCOMPARE(QSettings().value("MainWindow/dataBlockDir").toString(), QFileInfo(path).absolutePath());
         const auto last = blocks->lastDataBlocks();
         QCOMPARE(last.size(), 2);
         QCOMPARE(QFileInfo(path).size(), qint64(last[0]->values.size()) * 2 * 8);

@@ -1,5 +1,6 @@
 #include "core/log.h"
 #include "core/widgets/logpanel.h"
+#include "processing/channelsignalparampanel.h"
 #include "shell/environment.h"
 #include "shell/framework/processplugin.h"
 #include "shell/mainwindow.h"
@@ -7,6 +8,8 @@
 #include "support/testsettings.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
@@ -17,6 +20,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -78,8 +82,11 @@ private slots:
     void screenshot_data();
     void screenshot();
     void screenshotCancelled();
+    void screenshotStartsInLastFolder();
     void panelActionsMirrorDocks();
     void discoveryErrorAndUnderflow();
+    void discoveryErrorWaitsForTheWindow();
+    void logPanelFirstOpenUsable();
 
 private:
     void makeWindow();
@@ -447,6 +454,45 @@ void TestShellMainWindow::screenshotCancelled()
     QCOMPARE(watcher.handled(), 1);
 }
 
+// The first dialog starts in the documents folder, later ones where the
+// previous image went, also in the next session; a folder that is gone no more.
+void TestShellMainWindow::screenshotStartsInLastFolder()
+{
+    const QString documents = TavrixTest::homeDir() + QStringLiteral("/Documents");
+    QVERIFY(QDir().mkpath(documents));
+    auto target = std::make_unique<QTemporaryDir>();
+    QTemporaryDir elsewhere;
+    QString saveInto = target->path();
+    QStringList startDirs;
+    auto saveOnce = [&] {
+        TavrixTest::ModalWatcher watcher("The save dialog", [&](QWidget *w) {
+            if (auto *dlg = qobject_cast<QFileDialog *>(w)) {
+                startDirs.append(dlg->directory().absolutePath());
+                auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                name->setText(saveInto + QStringLiteral("/shot%1.png").arg(startDirs.size()));
+                QTest::keyClick(name, Qt::Key_Return);
+            } else if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        find("actionSaveImage")->trigger();
+    };
+    makeWindow();
+    m_window->show();
+    saveOnce();
+    saveOnce();
+    makeWindow();
+    m_window->show();
+    saveOnce();
+    const QString used = target->path();
+    target.reset();
+    saveInto = elsewhere.path();
+    saveOnce();
+
+    QCOMPARE(startDirs, QStringList({documents, used, used, documents}));
+}
+
 void TestShellMainWindow::panelActionsMirrorDocks()
 {
     makeWindow();
@@ -500,6 +546,62 @@ void TestShellMainWindow::discoveryErrorAndUnderflow()
     QCOMPARE(records.first()->level().number(), Tavrix::LogLevel::LevelWarning);
     QCOMPARE(records.first()->msg(), QStringLiteral("Output generation buffer underflow occured"));
     QCOMPARE(boxes.size(), 2);
+}
+
+// Discovery errors of the start-up wait come before the window is shown:
+// they wait for it and then stand over it, a repeated one once.
+void TestShellMainWindow::discoveryErrorWaitsForTheWindow()
+{
+    makeWindow();
+    QStringList texts;
+    bool overShownWindow = true;
+    TavrixTest::ModalWatcher watcher("The discovery error box", [&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QVERIFY(box);
+        texts.append(box->text());
+        overShownWindow = overShownWindow && box->parentWidget() == m_window.get() && m_window->isVisible();
+        box->button(QMessageBox::Ok)->click();
+    });
+    m_window->onBrowseError(Tavrix::Error(-3, QStringLiteral("socket closed"), 0));
+    m_window->onBrowseError(Tavrix::Error(-3, QStringLiteral("socket closed"), 0));
+    m_window->onBrowseError(Tavrix::Error(-7, QStringLiteral("no daemon"), 0));
+    QTest::qWait(100);
+    QVERIFY(texts.isEmpty());
+
+    m_window->show();
+    QTRY_COMPARE(texts.size(), 2);
+    QCOMPARE(texts, QStringList({QStringLiteral("Error occured during device discovery (-3): socket closed"),
+                                 QStringLiteral("Error occured during device discovery (-7): no daemon")}));
+    QVERIFY(overShownWindow);
+}
+
+// Shown for the first time, the log spans the bottom below the parameter
+// panel, its rows one line high and its Text column in view.
+void TestShellMainWindow::logPanelFirstOpenUsable()
+{
+    makeWindow();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    auto *logPanel = m_window->findChild<Tavrix::LogPanel *>();
+    auto *paramPanel = Environment::instance()->paramPanel();
+    find("actionShowLogPanel")->trigger();
+    QTRY_VERIFY(logPanel->isVisible());
+    Tavrix::Log::instance()->error(QStringLiteral("Nuvik, 3T41209: open"),
+                                   Tavrix::Error(-12, QStringLiteral("timeout"), 4));
+    QApplication::processEvents();
+
+    auto *view = logPanel->findChild<QTableView *>();
+    QVERIFY(view && view->model()->rowCount() > 0);
+    QVERIFY2(logPanel->width() >= m_window->width() * 9 / 10, qPrintable(QString::number(logPanel->width())));
+    QVERIFY(paramPanel->isVisible());
+    QVERIFY(logPanel->geometry().top() >= paramPanel->geometry().bottom());
+    QVERIFY2(logPanel->height() >= 100, qPrintable(QString::number(logPanel->height())));
+    const int textLeft = view->columnViewportPosition(2);
+    QVERIFY2(textLeft >= 0 && view->viewport()->width() - textLeft >= 250,
+             qPrintable(QStringLiteral("%1 of %2").arg(textLeft).arg(view->viewport()->width())));
+    const int last = view->model()->rowCount() - 1;
+    QVERIFY2(view->rowHeight(last) <= 2 * view->fontMetrics().height(),
+             qPrintable(QString::number(view->rowHeight(last))));
 }
 
 QTEST_MAIN(TestShellMainWindow)

@@ -245,6 +245,7 @@ private slots:
         QVERIFY(view->verticalHeader()->isHidden());
         QCOMPARE(view->columnWidth(0), 175);
         QCOMPARE(view->columnWidth(1), 135);
+        QVERIFY(!view->wordWrap());
         QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
 
