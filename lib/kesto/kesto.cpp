@@ -5,6 +5,8 @@
 #include "kesto/kestoconfig.h"
 #include "kesto/kestoinfo.h"
 #include "kesto/kestotypeinfo.h"
+#include "output/devoutsyncmodeimplcycle.h"
+#include "output/devoutsyncmodeimplstream.h"
 #include "output/outramsignalgenerator.h"
 
 #include <QMutexLocker>
@@ -27,10 +29,15 @@ kesto::kesto(const KestoDevRecord &record, const kestoInfo *info, QObject *paren
     : Device(new kestoConfig(), info, parent), DevAdc(this, unsigned(info->type()->adc()->adcChannelsCnt())),
       DevOutSync(this), m_handle(Kesto_Create()), m_record(record), m_receiver(this), m_sender(this)
 {
+    outSyncAddMode(new DevOutSyncModeImplStream(this, static_cast<DevOutSyncIfaceStream *>(this)));
+    outSyncAddMode(new DevOutSyncModeImplCycle(this, static_cast<DevOutSyncIfaceCycle *>(this)));
 }
 
 kesto::~kesto()
 {
+    // A stream thread still running would call the hooks of a half-destroyed device.
+    if (outSyncGenRunning())
+        outSyncGenStop();
     Kesto_Free(m_handle);
     Kesto_FreeDevRecordList(&m_record, 1);
 }
@@ -426,8 +433,12 @@ Error kesto::privOutCycleLoadStart(const OutRamSignalGenerator *gen, size_t poin
 
 Error kesto::privOutCycleLoadFinish()
 {
+    // A cycle set up for the next start would wait for ever when the ADC
+    // already keeps the module running: no further start comes then, so the
+    // cycle replaces the output at once.
     QMutexLocker lock(&m_streamLock);
-    return error(Kesto_OutCycleSetup(m_handle, m_outRunning ? 0u : KESTO_CYCLE_SETUP_ON_START));
+    const bool moduleRunning = m_outRunning || m_adcRunning;
+    return error(Kesto_OutCycleSetup(m_handle, moduleRunning ? 0u : KESTO_CYCLE_SETUP_ON_START));
 }
 
 Error kesto::privOutCycleGenStopRequest(unsigned tout)
