@@ -233,8 +233,17 @@ Error kesto::privOutStreamStart()
     return err;
 }
 
+void kesto::releaseSendBuffers()
+{
+    m_sender.clear();
+    m_sendWords = QVector<unsigned>();
+    m_sendDac1 = QVector<double>();
+    m_sendDac2 = QVector<double>();
+}
+
 Error kesto::privOutStreamStop(unsigned)
 {
+    releaseSendBuffers();
     QMutexLocker lock(&m_streamLock);
     m_outRunning = false;
     return m_adcRunning ? Error::Success() : streamsStop();
@@ -325,19 +334,23 @@ Error kesto::privOutSyncSendData(const double *dacData, unsigned dacSize, const 
             return StdErrors::DataSendInProgress();
     }
 
-    QVector<unsigned> words(int(dacSize + digSize));
+    // The buffers stay allocated from block to block of a run: a streamed run
+    // sends blocks of one size every second.
+    QVector<unsigned> &words = m_sendWords;
+    words.resize(int(dacSize + digSize));
     int res = 0;
     if ((m_outStreamsMask & (StreamDac1 | StreamDac2)) == (StreamDac1 | StreamDac2)) {
         // Interleaved channel 1 / channel 2 values are split into one array per DAC.
         const unsigned points = dacSize / 2;
-        QVector<double> dac1(static_cast<int>(points));
-        QVector<double> dac2(static_cast<int>(points));
+        m_sendDac1.resize(int(points));
+        m_sendDac2.resize(int(points));
+        double *dac1 = m_sendDac1.data();
+        double *dac2 = m_sendDac2.data();
         for (unsigned i = 0; i < points; ++i) {
-            dac1[int(i)] = dacData[2 * i];
-            dac2[int(i)] = dacData[2 * i + 1];
+            dac1[i] = dacData[2 * i];
+            dac2[i] = dacData[2 * i + 1];
         }
-        res = Kesto_PrepareData(m_handle, dac1.constData(), dac2.constData(), digData, points,
-                                ProcVoltsCalibr, words.data());
+        res = Kesto_PrepareData(m_handle, dac1, dac2, digData, points, ProcVoltsCalibr, words.data());
     } else {
         const unsigned points = dacSize > 0 ? dacSize : digSize;
         res = Kesto_PrepareData(m_handle, dacData, dacData, digData, points, ProcVoltsCalibr, words.data());
@@ -433,6 +446,7 @@ Error kesto::privOutCycleLoadStart(const OutRamSignalGenerator *gen, size_t poin
 
 Error kesto::privOutCycleLoadFinish()
 {
+    releaseSendBuffers();
     // A cycle set up for the next start would wait for ever when the ADC
     // already keeps the module running: no further start comes then, so the
     // cycle replaces the output at once.
