@@ -9,10 +9,10 @@
 // share: the peak less the memory before loading and the board's cycle memory
 // (goal: below 300 MB). Build in Release and run by hand.
 
-#include "dacsignalsin.h"
-#include "devoutsyncmodeimplcycle.h"
-#include "kestoconfig.h"
-#include "pevor.h"
+#include "kesto/kestoconfig.h"
+#include "kesto/pevor.h"
+#include "output/dacsignalsin.h"
+#include "output/devoutsyncmodeimplcycle.h"
 
 #include <kestosim.h>
 #include <pevorapi.h>

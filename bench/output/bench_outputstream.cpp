@@ -8,11 +8,11 @@
 // of one core), the whole process for comparison, and the buffer underflows the
 // module reported (goal: none). Build in Release and run by hand.
 
-#include "dacsignalsin.h"
-#include "devoutsyncstatustracker.h"
-#include "digsignalpulse.h"
-#include "kestoconfig.h"
-#include "nuvik.h"
+#include "kesto/kestoconfig.h"
+#include "kesto/nuvik.h"
+#include "output/dacsignalsin.h"
+#include "output/devoutsyncstatustracker.h"
+#include "output/digsignalpulse.h"
 
 #include <kestosim.h>
 #include <nuvikapi.h>

@@ -1,13 +1,13 @@
-#include "dacsignalramp.h"
-#include "dacsignalsin.h"
-#include "devoutsyncmodeimplcycle.h"
-#include "devoutsyncmodeimplstream.h"
-#include "devoutsyncstatustracker.h"
-#include "devoutsyncstreamthread.h"
-#include "kestoconfig.h"
-#include "log.h"
-#include "nuvik.h"
-#include "stderrors.h"
+#include "core/log.h"
+#include "core/stderrors.h"
+#include "kesto/kestoconfig.h"
+#include "kesto/nuvik.h"
+#include "output/dacsignalramp.h"
+#include "output/dacsignalsin.h"
+#include "output/devoutsyncmodeimplcycle.h"
+#include "output/devoutsyncmodeimplstream.h"
+#include "output/devoutsyncstatustracker.h"
+#include "output/devoutsyncstreamthread.h"
 
 #include <kestosim.h>
 #include <nuvikapi.h>
