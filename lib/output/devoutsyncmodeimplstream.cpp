@@ -58,15 +58,17 @@ Error DevOutSyncModeImplStream::outSyncModeImplStartPrepare()
 
 Error DevOutSyncModeImplStream::outSyncModeImplStart()
 {
-    const Error err = m_iface->privOutStreamStart();
-    if (!err.isSuccess())
-        return err;
     if (m_thread) {
-        // Left from an earlier run that was never waited for.
+        // Left from an earlier run that was never waited for; it stops the
+        // device's stream as it ends, so it goes before the new start.
         m_thread->requestStop(0);
         m_thread->wait();
         delete m_thread;
+        m_thread = nullptr;
     }
+    const Error err = m_iface->privOutStreamStart();
+    if (!err.isSuccess())
+        return err;
     m_thread = new DevOutSyncStreamThread(m_generator, m_device, m_iface);
     connect(m_thread, &DevOutSyncStreamThread::underflowOccured, this, &DevOutSyncModeImpl::underflowOccured,
             Qt::QueuedConnection);
