@@ -95,10 +95,10 @@ int main(int argc, char **argv)
         return 1;
     }
     const double moduleMb = double(points) * 4.0 / 1048576.0;
-    std::printf("largest Pevor cycle: %zu points of one DAC, loaded in %.1f s (%.1f M points/s)\n", points, seconds,
-                double(points) / seconds * 1e-6);
-    std::printf("resident before %.0f MB, peak %.0f MB, simulated board cycle memory %.0f MB\n", rssBefore, peak,
-                moduleMb);
+    std::printf("largest Pevor cycle: %zu points of one DAC, loaded in %.1f s (%.1f M points/s)\n", points,
+                seconds, double(points) / seconds * 1e-6);
+    std::printf("resident before %.0f MB, peak %.0f MB, simulated board cycle memory %.0f MB\n", rssBefore,
+                peak, moduleMb);
     std::printf("host peak while loading: %.0f MB (goal < 300 MB)\n", peak - rssBefore - moduleMb);
     dev.outSyncGenStop();
     return 0;

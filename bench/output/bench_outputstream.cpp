@@ -49,7 +49,8 @@ double processCpuSeconds()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 // QThread names its threads after the class: the stream thread's comm is its first 15 characters.
@@ -106,7 +107,8 @@ int main(int argc, char **argv)
     kc->outSyncDacSetSignal(1, QSharedPointer<DacSignalSin>::create(1.0, 0.5, 1234.5, 1.0, false));
     for (int line = 0; line < 8; ++line) {
         kc->outSyncDigChEnable(line, true);
-        kc->outSyncDigSetSignal(line, QSharedPointer<DigSignalPulse>::create(100.0 * (line + 1) + 7.0, 0.1 * (line + 1)));
+        kc->outSyncDigSetSignal(
+            line, QSharedPointer<DigSignalPulse>::create(100.0 * (line + 1) + 7.0, 0.1 * (line + 1)));
     }
     if (err.isSuccess())
         err = dev.configure(kc);
@@ -117,7 +119,8 @@ int main(int argc, char **argv)
 
     int underflows = 0;
     QList<Error> errors;
-    QObject::connect(dev.outSyncStatusTracker(), &DevOutSyncStatusTracker::underflowOccured, [&] { ++underflows; });
+    QObject::connect(dev.outSyncStatusTracker(), &DevOutSyncStatusTracker::underflowOccured,
+                     [&] { ++underflows; });
     QObject::connect(dev.outSyncStatusTracker(), &DevOutSyncStatusTracker::errorOccured,
                      [&](Error e) { errors << e; });
 

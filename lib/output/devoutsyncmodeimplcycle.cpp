@@ -85,9 +85,13 @@ Error DevOutSyncModeImplCycle::outSyncModeImplStartPrepare()
 {
     const Error err = loadCycle();
     if (err.isSuccess())
-        Log::instance()->detail(deviceText(QT_TRANSLATE_NOOP("Tavrix::Device", "Output cycle generation setup done successfully")), m_device);
+        Log::instance()->detail(deviceText(QT_TRANSLATE_NOOP(
+                                    "Tavrix::Device", "Output cycle generation setup done successfully")),
+                                m_device);
     else
-        Log::instance()->error(deviceText(QT_TRANSLATE_NOOP("Tavrix::Device", "Output cycle generation setup error")), err, m_device);
+        Log::instance()->error(
+            deviceText(QT_TRANSLATE_NOOP("Tavrix::Device", "Output cycle generation setup error")), err,
+            m_device);
     return err;
 }
 
@@ -95,9 +99,13 @@ Error DevOutSyncModeImplCycle::outSyncModeImplStart()
 {
     const Error err = m_iface->privOutCycleGenStart();
     if (err.isSuccess())
-        Log::instance()->detail(deviceText(QT_TRANSLATE_NOOP("Tavrix::Device", "Output cycle generation started successfully")), m_device);
+        Log::instance()->detail(
+            deviceText(QT_TRANSLATE_NOOP("Tavrix::Device", "Output cycle generation started successfully")),
+            m_device);
     else
-        Log::instance()->error(deviceText(QT_TRANSLATE_NOOP("Tavrix::Device", "Output cycle generation start error")), err, m_device);
+        Log::instance()->error(
+            deviceText(QT_TRANSLATE_NOOP("Tavrix::Device", "Output cycle generation start error")), err,
+            m_device);
     return err;
 }
 
@@ -110,9 +118,13 @@ Error DevOutSyncModeImplCycle::outSyncModeImplStopWait()
 {
     const Error err = m_iface->privOutCycleGenStop();
     if (err.isSuccess())
-        Log::instance()->detail(deviceText(QT_TRANSLATE_NOOP("Tavrix::Device", "Output cycle generation stopped successfully")), m_device);
+        Log::instance()->detail(
+            deviceText(QT_TRANSLATE_NOOP("Tavrix::Device", "Output cycle generation stopped successfully")),
+            m_device);
     else
-        Log::instance()->error(deviceText(QT_TRANSLATE_NOOP("Tavrix::Device", "Output cycle generation stop error")), err, m_device);
+        Log::instance()->error(
+            deviceText(QT_TRANSLATE_NOOP("Tavrix::Device", "Output cycle generation stop error")), err,
+            m_device);
     return err;
 }
 

@@ -123,7 +123,8 @@ class LogSpy : public QObject
 public:
     LogSpy()
     {
-        connect(Log::instance(), &Log::message, this, [this](QSharedPointer<LogMessage> m) { m_records << m; });
+        connect(Log::instance(), &Log::message, this,
+                [this](QSharedPointer<LogMessage> m) { m_records << m; });
     }
     int count(LogLevel::Number lvl, const QString &text = QString()) const
     {
@@ -198,8 +199,8 @@ void TestKestoOutput::cleanup()
     KestoSim_SetSpeed(0.0);
 }
 
-void TestKestoOutput::setUp(double adcFreq, double outFreq, OutSyncRamMode mode, QSharedPointer<DacSignal> dac1,
-                            QSharedPointer<DacSignal> dac2)
+void TestKestoOutput::setUp(double adcFreq, double outFreq, OutSyncRamMode mode,
+                            QSharedPointer<DacSignal> dac1, QSharedPointer<DacSignal> dac2)
 {
     m_dev = std::make_unique<Nuvik>(findNuvik());
     QVERIFY(m_dev->open().isSuccess());
@@ -270,7 +271,8 @@ void TestKestoOutput::modesRegistered()
     QCOMPARE(dev.outSyncStatusTracker()->device(), static_cast<Device *>(&dev));
     QVERIFY(!dev.outSyncCurrentMode());
 
-    setUp(10000, 1e6, OutSyncRamModeStream, QSharedPointer<DacSignalSin>::create(1.0, 0.0, 1000.0, 0.0, false));
+    setUp(10000, 1e6, OutSyncRamModeStream,
+          QSharedPointer<DacSignalSin>::create(1.0, 0.0, 1000.0, 0.0, false));
     QVERIFY(m_dev->outSyncGenPrepare().isSuccess());
     QVERIFY(qobject_cast<DevOutSyncModeImplStream *>(m_dev->outSyncCurrentMode()));
     QVERIFY(m_dev->outSyncGenStop().isSuccess());
@@ -296,7 +298,8 @@ void TestKestoOutput::sineReadBackFromTheFirstBlock()
     QFETCH(int, mode);
     QFETCH(double, speed);
     KestoSim_SetSpeed(speed);
-    setUp(10000, 1e6, OutSyncRamMode(mode), QSharedPointer<DacSignalSin>::create(2.0, 0.0, 1000.0, 0.0, false));
+    setUp(10000, 1e6, OutSyncRamMode(mode),
+          QSharedPointer<DacSignalSin>::create(2.0, 0.0, 1000.0, 0.0, false));
     startRun();
     QVector<double> ch31, ch32;
     read(3000, &ch31, &ch32);
@@ -322,7 +325,8 @@ void TestKestoOutput::outputJoinsRunningAdc()
 {
     QFETCH(int, mode);
     KestoSim_SetSpeed(2.0);
-    setUp(10000, 100000, OutSyncRamMode(mode), QSharedPointer<DacSignalSin>::create(2.0, 0.0, 1000.0, 0.0, false));
+    setUp(10000, 100000, OutSyncRamMode(mode),
+          QSharedPointer<DacSignalSin>::create(2.0, 0.0, 1000.0, 0.0, false));
     QVERIFY(m_dev->adcStart().isSuccess());
     QVector<double> ch31;
     read(100, &ch31);
@@ -349,7 +353,8 @@ void TestKestoOutput::streamedOutputIsSeamless()
     const double outFreq = 10000.0;
     // Neither signal completes whole periods in one block: a lost or
     // repeated block would show as a jump.
-    setUp(1000, outFreq, OutSyncRamModeStream, QSharedPointer<DacSignalSin>::create(2.0, 0.0, 1234.5, 0.0, false),
+    setUp(1000, outFreq, OutSyncRamModeStream,
+          QSharedPointer<DacSignalSin>::create(2.0, 0.0, 1234.5, 0.0, false),
           QSharedPointer<DacSignalRamp>::create(-3.0, 3.0, 3.7));
     QSignalSpy underflows(m_dev->outSyncStatusTracker(), &DevOutSyncStatusTracker::underflowOccured);
     QSignalSpy errors(m_dev->outSyncStatusTracker(), &DevOutSyncStatusTracker::errorOccured);
@@ -373,10 +378,12 @@ void TestKestoOutput::cycleLoadedInPiecesIsSeamless()
 {
     const qint64 cycle = 3145728 / 2;
     QVERIFY(cycle > qint64(DevOutSyncModeImplCycle::LoadPiecePoints));
-    setUp(10000, 1e6, OutSyncRamModeCycle, QSharedPointer<DacSignalRamp>::create(-4.0, 4.0, 1e6 / double(cycle)),
+    setUp(10000, 1e6, OutSyncRamModeCycle,
+          QSharedPointer<DacSignalRamp>::create(-4.0, 4.0, 1e6 / double(cycle)),
           QSharedPointer<DacSignalSin>::create(1.0, 0.0, 1e6 / 1024, 0.0, false));
     startRun();
-    QCOMPARE(static_cast<DevOutSyncModeImplCycle *>(m_dev->outSyncCurrentMode())->cyclePoints(), size_t(cycle));
+    QCOMPARE(static_cast<DevOutSyncModeImplCycle *>(m_dev->outSyncCurrentMode())->cyclePoints(),
+             size_t(cycle));
     QVector<double> ch31, ch32;
     read(int(cycle / 100) * 2 + 100, &ch31, &ch32);
     stopRun();
@@ -391,7 +398,8 @@ void TestKestoOutput::cycleLoadedInPiecesIsSeamless()
 void TestKestoOutput::sendErrorEndsGenerationNextRunGenerates()
 {
     KestoSim_SetSpeed(5.0);
-    setUp(10000, 100000, OutSyncRamModeStream, QSharedPointer<DacSignalSin>::create(2.0, 0.0, 1000.0, 0.0, false));
+    setUp(10000, 100000, OutSyncRamModeStream,
+          QSharedPointer<DacSignalSin>::create(2.0, 0.0, 1000.0, 0.0, false));
     QSignalSpy errors(m_dev->outSyncStatusTracker(), &DevOutSyncStatusTracker::errorOccured);
     LogSpy log;
     // The preload and one block pass.
@@ -429,7 +437,8 @@ void TestKestoOutput::sendErrorEndsGenerationNextRunGenerates()
 void TestKestoOutput::underflowReported()
 {
     KestoSim_SetSpeed(20.0);
-    setUp(10000, 100000, OutSyncRamModeStream, QSharedPointer<DacSignalSin>::create(1.0, 0.0, 1000.0, 0.0, false));
+    setUp(10000, 100000, OutSyncRamModeStream,
+          QSharedPointer<DacSignalSin>::create(1.0, 0.0, 1000.0, 0.0, false));
     QSignalSpy underflows(m_dev->outSyncStatusTracker(), &DevOutSyncStatusTracker::underflowOccured);
     QSignalSpy errors(m_dev->outSyncStatusTracker(), &DevOutSyncStatusTracker::errorOccured);
     QVERIFY(KestoSim_AddFault("underflow after=2") >= 0);
@@ -444,7 +453,8 @@ void TestKestoOutput::underflowReported()
 void TestKestoOutput::busySendDropsWithoutError()
 {
     KestoSim_SetSpeed(20.0);
-    setUp(10000, 100000, OutSyncRamModeStream, QSharedPointer<DacSignalSin>::create(1.0, 0.0, 1000.0, 0.0, false));
+    setUp(10000, 100000, OutSyncRamModeStream,
+          QSharedPointer<DacSignalSin>::create(1.0, 0.0, 1000.0, 0.0, false));
     QSignalSpy errors(m_dev->outSyncStatusTracker(), &DevOutSyncStatusTracker::errorOccured);
     LogSpy log;
     const int fault = KestoSim_AddFault("send_busy after=2 times=2");
@@ -467,7 +477,8 @@ void TestKestoOutput::busySendDropsWithoutError()
 void TestKestoOutput::stopReturnsWithinASendTimeout()
 {
     KestoSim_SetSpeed(1.0);
-    setUp(10000, 1e6, OutSyncRamModeStream, QSharedPointer<DacSignalSin>::create(1.0, 0.0, 1000.0, 0.0, false),
+    setUp(10000, 1e6, OutSyncRamModeStream,
+          QSharedPointer<DacSignalSin>::create(1.0, 0.0, 1000.0, 0.0, false),
           QSharedPointer<DacSignalSin>::create(1.0, 0.0, 1500.0, 0.0, false));
     startRun();
     QVector<double> ch31;

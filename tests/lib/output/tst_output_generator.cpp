@@ -191,9 +191,10 @@ void TestOutputGenerator::cyclicExamples_data()
         << QStringList{"ssin:800000"} << 1e6 << 3145728u << 2ull << QList<double>{500000};
     QTest::newRow("strict pulse at 0.9 of the rate")
         << QStringList{"pulse:900000"} << 1e6 << 3145728u << 2ull << QList<double>{500000};
-    QTest::newRow("ramp at the rate") << QStringList{"ramp:1000000"} << 1e6 << 0u << 2ull << QList<double>{500000};
-    QTest::newRow("slow sine beside one at the rate")
-        << QStringList{"sin:1000", "sin:1000000"} << 1e6 << 3145728u << 1000ull << QList<double>{1000, 500000};
+    QTest::newRow("ramp at the rate")
+        << QStringList{"ramp:1000000"} << 1e6 << 0u << 2ull << QList<double>{500000};
+    QTest::newRow("slow sine beside one at the rate") << QStringList{"sin:1000", "sin:1000000"} << 1e6
+                                                      << 3145728u << 1000ull << QList<double>{1000, 500000};
     QTest::newRow("strict pulses at 0.3 and 0.7 of the rate")
         << QStringList{"const", "pulse:300000", "pulse:700000"} << 1e6 << 0u << 10ull
         << QList<double>{-1, 1e6 / 3, 500000};

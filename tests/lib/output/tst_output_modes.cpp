@@ -62,7 +62,9 @@ protected:
 class ModesDevice : public Device
 {
 public:
-    ModesDevice(const DeviceTypeInfo *type, ModesConfig *cfg) : Device(cfg, new ModesInfo(type, "7"), nullptr) {}
+    ModesDevice(const DeviceTypeInfo *type, ModesConfig *cfg) : Device(cfg, new ModesInfo(type, "7"), nullptr)
+    {
+    }
     bool isOpened() const override { return true; }
 
 protected:
@@ -118,7 +120,10 @@ public:
     }
     Error privOutCycleLoadFinish() override { return step("loadFinish"); }
     Error privOutCycleGenStart() override { return step("cycleStart"); }
-    Error privOutCycleGenStopRequest(unsigned int tout) override { return step(QString("cycleStopRequest %1").arg(tout)); }
+    Error privOutCycleGenStopRequest(unsigned int tout) override
+    {
+        return step(QString("cycleStopRequest %1").arg(tout));
+    }
     Error privOutCycleGenStop() override { return step("cycleStop"); }
 
     void fail(const QString &hook)
@@ -198,7 +203,8 @@ class LogSpy : public QObject
 public:
     LogSpy()
     {
-        connect(Log::instance(), &Log::message, this, [this](QSharedPointer<LogMessage> m) { m_records << m; });
+        connect(Log::instance(), &Log::message, this,
+                [this](QSharedPointer<LogMessage> m) { m_records << m; });
     }
     int count(LogLevel::Number lvl, const QString &text) const
     {
@@ -334,10 +340,10 @@ void TestOutputModes::cycleLoadsInPiecesWhatOneBlockWouldBe()
     QVERIFY(m_cycle->outSyncModeImplStartPrepare().isSuccess());
 
     const size_t piece = DevOutSyncModeImplCycle::LoadPiecePoints;
-    QCOMPARE(m_hooks->calls(), (QStringList{QString("loadStart %1").arg(cycle),
-                                            QString("send %1+%2").arg(2 * piece).arg(piece),
-                                            QString("send %1+%2").arg(2 * (cycle - piece)).arg(cycle - piece),
-                                            "flush", "loadFinish"}));
+    QCOMPARE(m_hooks->calls(),
+             (QStringList{QString("loadStart %1").arg(cycle), QString("send %1+%2").arg(2 * piece).arg(piece),
+                          QString("send %1+%2").arg(2 * (cycle - piece)).arg(cycle - piece), "flush",
+                          "loadFinish"}));
     QVector<double> dac;
     QVector<unsigned int> dig;
     reference(*gen, cycle, dac, dig);
