@@ -68,6 +68,7 @@ void DevOutSyncStreamThread::run()
     if (result.isSuccess())
         result = stopResult;
     m_result = result;
+    m_resultStored.store(true, std::memory_order_release);
 
     if (!result.isSuccess()) {
         Log::instance()->error(tr("Output data stream stop error"), result, m_device);

@@ -40,8 +40,13 @@ public:
     unsigned int stopTout() const { return m_stopTout.load(); }
     // Points per channel in one block: one second of output.
     size_t blockPoints() const { return m_blockPoints; }
-    // How the thread ended: the first error of sending or stopping, else success.
-    Error result() const { return m_result; }
+    // How the thread ended: the first error of sending or stopping, else
+    // success. The acquire pairs with run()'s release after its last store.
+    Error result() const
+    {
+        m_resultStored.load(std::memory_order_acquire);
+        return m_result;
+    }
 
 signals:
     void underflowOccured();
@@ -54,6 +59,7 @@ private:
     std::atomic<bool> m_stopReq{false};
     std::atomic<unsigned int> m_stopTout{30000};
     Error m_result;
+    std::atomic<bool> m_resultStored{false};
     DevOutSyncIfaceStream *m_hooks;
     Device *m_device;
     QSharedPointer<OutRamSignalGenerator> m_generator;

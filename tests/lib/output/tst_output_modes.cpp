@@ -15,11 +15,11 @@
 #include "output/digsignalpulse.h"
 #include "output/outramsignalgenerator.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSignalSpy>
-#include <QWaitCondition>
 #include <QtTest>
+
+#include <condition_variable>
+#include <mutex>
 
 using namespace Tavrix;
 
@@ -88,10 +88,10 @@ public:
     Error privOutSyncSendData(const double *dacData, unsigned int dacSize, const unsigned int *digData,
                               unsigned int digSize, unsigned int, unsigned int) override
     {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         const int idx = ++m_sends;
         while (m_allowedSends >= 0 && idx > m_allowedSends)
-            m_moreSends.wait(&m_lock);
+            m_moreSends.wait(lock);
         m_calls << QString("send %1+%2").arg(dacSize).arg(digSize);
         if (m_failures.contains(QString("send#%1").arg(idx)))
             return m_failures.value(QString("send#%1").arg(idx));
@@ -103,7 +103,7 @@ public:
     Error privOutSyncFlushData(unsigned int) override { return step("flush"); }
     bool privOutSyncUnderflowOccured() const override
     {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         m_calls << "underflow?";
         return m_underflowAfter.contains(m_sends);
     }
@@ -128,49 +128,49 @@ public:
 
     void fail(const QString &hook)
     {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         m_failures.insert(hook, HookFault);
     }
     void failSendBusy(int idx)
     {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         m_failures.insert(QString("send#%1").arg(idx), StdErrors::DataSendInProgress());
     }
     void underflowAfterSend(int idx)
     {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         m_underflowAfter.insert(idx);
     }
     // -1: every send returns at once.
     void allowSends(int n)
     {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         m_allowedSends = n;
-        m_moreSends.wakeAll();
+        m_moreSends.notify_all();
     }
     int sends() const
     {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         return m_sends;
     }
     QStringList calls() const
     {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         return m_calls;
     }
     QVector<double> dac() const
     {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         return m_dac;
     }
     QVector<unsigned int> dig() const
     {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         return m_dig;
     }
     QList<int> takenSends() const
     {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         return m_takenSends;
     }
 
@@ -180,13 +180,14 @@ public:
 private:
     Error step(const QString &name)
     {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         m_calls << name;
         return m_failures.value(name.section(' ', 0, 0), Success());
     }
 
-    mutable QMutex m_lock;
-    QWaitCondition m_moreSends;
+    // Standard rather than Qt locks, so that thread checkers see the hand-over.
+    mutable std::mutex m_lock;
+    std::condition_variable m_moreSends;
     mutable QStringList m_calls;
     QHash<QString, Error> m_failures;
     QSet<int> m_underflowAfter;
