@@ -5,6 +5,8 @@
 #include "kesto/kestoconfig.h"
 #include "kesto/kestoinfo.h"
 #include "kesto/kestotypeinfo.h"
+#include "output/devoutsyncmodeimplcycle.h"
+#include "output/devoutsyncmodeimplstream.h"
 #include "output/outramsignalgenerator.h"
 
 #include <QMutexLocker>
@@ -27,10 +29,15 @@ kesto::kesto(const KestoDevRecord &record, const kestoInfo *info, QObject *paren
     : Device(new kestoConfig(), info, parent), DevAdc(this, unsigned(info->type()->adc()->adcChannelsCnt())),
       DevOutSync(this), m_handle(Kesto_Create()), m_record(record), m_receiver(this), m_sender(this)
 {
+    outSyncAddMode(new DevOutSyncModeImplStream(this, static_cast<DevOutSyncIfaceStream *>(this)));
+    outSyncAddMode(new DevOutSyncModeImplCycle(this, static_cast<DevOutSyncIfaceCycle *>(this)));
 }
 
 kesto::~kesto()
 {
+    // A stream thread still running would call the hooks of a half-destroyed device.
+    if (outSyncGenRunning())
+        outSyncGenStop();
     Kesto_Free(m_handle);
     Kesto_FreeDevRecordList(&m_record, 1);
 }
@@ -226,8 +233,17 @@ Error kesto::privOutStreamStart()
     return err;
 }
 
+void kesto::releaseSendBuffers()
+{
+    m_sender.clear();
+    m_sendWords = QVector<unsigned>();
+    m_sendDac1 = QVector<double>();
+    m_sendDac2 = QVector<double>();
+}
+
 Error kesto::privOutStreamStop(unsigned)
 {
+    releaseSendBuffers();
     QMutexLocker lock(&m_streamLock);
     m_outRunning = false;
     return m_adcRunning ? Error::Success() : streamsStop();
@@ -318,19 +334,23 @@ Error kesto::privOutSyncSendData(const double *dacData, unsigned dacSize, const 
             return StdErrors::DataSendInProgress();
     }
 
-    QVector<unsigned> words(int(dacSize + digSize));
+    // The buffers stay allocated from block to block of a run: a streamed run
+    // sends blocks of one size every second.
+    QVector<unsigned> &words = m_sendWords;
+    words.resize(int(dacSize + digSize));
     int res = 0;
     if ((m_outStreamsMask & (StreamDac1 | StreamDac2)) == (StreamDac1 | StreamDac2)) {
         // Interleaved channel 1 / channel 2 values are split into one array per DAC.
         const unsigned points = dacSize / 2;
-        QVector<double> dac1(static_cast<int>(points));
-        QVector<double> dac2(static_cast<int>(points));
+        m_sendDac1.resize(int(points));
+        m_sendDac2.resize(int(points));
+        double *dac1 = m_sendDac1.data();
+        double *dac2 = m_sendDac2.data();
         for (unsigned i = 0; i < points; ++i) {
-            dac1[int(i)] = dacData[2 * i];
-            dac2[int(i)] = dacData[2 * i + 1];
+            dac1[i] = dacData[2 * i];
+            dac2[i] = dacData[2 * i + 1];
         }
-        res = Kesto_PrepareData(m_handle, dac1.constData(), dac2.constData(), digData, points,
-                                ProcVoltsCalibr, words.data());
+        res = Kesto_PrepareData(m_handle, dac1, dac2, digData, points, ProcVoltsCalibr, words.data());
     } else {
         const unsigned points = dacSize > 0 ? dacSize : digSize;
         res = Kesto_PrepareData(m_handle, dacData, dacData, digData, points, ProcVoltsCalibr, words.data());
@@ -426,8 +446,13 @@ Error kesto::privOutCycleLoadStart(const OutRamSignalGenerator *gen, size_t poin
 
 Error kesto::privOutCycleLoadFinish()
 {
+    releaseSendBuffers();
+    // A cycle set up for the next start would wait for ever when the ADC
+    // already keeps the module running: no further start comes then, so the
+    // cycle replaces the output at once.
     QMutexLocker lock(&m_streamLock);
-    return error(Kesto_OutCycleSetup(m_handle, m_outRunning ? 0u : KESTO_CYCLE_SETUP_ON_START));
+    const bool moduleRunning = m_outRunning || m_adcRunning;
+    return error(Kesto_OutCycleSetup(m_handle, moduleRunning ? 0u : KESTO_CYCLE_SETUP_ON_START));
 }
 
 Error kesto::privOutCycleGenStopRequest(unsigned tout)

@@ -14,6 +14,7 @@
 #include <kestoapi.h>
 
 #include <QMutex>
+#include <QVector>
 
 namespace Tavrix {
 
@@ -123,6 +124,9 @@ private:
     Error setOutStreams();
     Error streamsStart();
     Error streamsStop();
+    // Frees the conversion buffers of privOutSyncSendData (called by the
+    // thread that sent, once a stream or a cycle load is over).
+    void releaseSendBuffers();
 
     KestoHandle m_handle;
     KestoDevRecord m_record;
@@ -133,6 +137,9 @@ private:
     QMutex m_streamLock;
     DeviceFrameReceiver<kesto, unsigned> m_receiver;
     DeviceFrameSender<kesto, unsigned> m_sender;
+    QVector<unsigned> m_sendWords;
+    QVector<double> m_sendDac1;
+    QVector<double> m_sendDac2;
 };
 
 } // namespace Tavrix

@@ -264,13 +264,16 @@ Error DevOutSync::outSyncGenStop()
     Error err = Success();
     if (m_state == StateRunning)
         err = outSyncGenStopRequest(StopTimeoutMs);
-    if (err.isSuccess() && m_state == StateStopRequested) {
+    if (!err.isSuccess())
+        return err;
+    if (m_state == StateStopRequested) {
         if (m_currentMode)
             err = m_currentMode->outSyncModeImplStopWait();
         releaseMode();
     }
-    if (err.isSuccess())
-        m_state = StateIdle;
+    // After the stop wait nothing of the run is left, whatever it reports
+    // (a stream that ended on an error): the next run may prepare again.
+    m_state = StateIdle;
     return err;
 }
 

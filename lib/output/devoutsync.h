@@ -70,7 +70,8 @@ public:
     // Prepares first when idle.
     Error outSyncGenStart();
     Error outSyncGenStopRequest(unsigned int tout);
-    // Requests the stop itself (30 s) when running, then waits for the mode.
+    // Requests the stop itself (30 s) when running, then waits for the mode;
+    // ends idle unless the stop request fails (the mode's error is returned).
     Error outSyncGenStop();
 
 private:

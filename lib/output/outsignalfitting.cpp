@@ -4,6 +4,8 @@
 #include "output/outramsignalgenerator.h"
 #include "output/outsignal.h"
 
+#include <QVector>
+
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -127,25 +129,34 @@ Error OutSignalFitting::fitCycle(const OutRamSignalGenerator *gen, double genFre
         f *= fr.q;
     }
 
-    // Pass 2: the real frequencies in the final cycle.
+    // Pass 2: the real frequencies in the final cycle. No signal may end with
+    // fewer points per period than its minimum (pass 1 gave it room for that):
+    // the whole periods it gets are capped at f / minPoints. All are computed
+    // before any is set, so a refusal changes nothing.
+    QVector<double> realFreqs;
+    realFreqs.reserve(gen->allSignals().size());
     for (const auto &sig : gen->allSignals()) {
         const double freq = sig->signalFreq();
         if (!(freq > 0.0)) {
-            sig->setRealParams(-1.0, genFreq);
-        } else if (sig->strictPoints()) {
-            const quint64 n = toCount(genFreq / freq + 0.5);
+            realFreqs.append(-1.0);
+            continue;
+        }
+        const quint64 maxPeriods = f / qMax<quint32>(sig->minPoints(), 1);
+        if (maxPeriods == 0)
+            return StdErrors::OutSigTooManyPoints();
+        if (sig->strictPoints()) {
+            const quint64 n = qMax<quint64>(toCount(genFreq / freq + 0.5), sig->minPoints());
             quint64 k = n == 0 ? 0 : toCount(double(f) / double(n) + 0.5);
-            if (k == 0)
-                k = 1;
+            k = qBound<quint64>(1, k, maxPeriods);
             const quint64 period = f / k;
-            sig->setRealParams(genFreq / double(period), genFreq);
+            realFreqs.append(genFreq / double(period));
         } else {
-            quint64 k = toCount(freq * double(f) / genFreq + 0.5);
-            if (k == 0)
-                k = 1;
-            sig->setRealParams(double(k) * genFreq / double(f), genFreq);
+            const quint64 k = qBound<quint64>(1, toCount(freq * double(f) / genFreq + 0.5), maxPeriods);
+            realFreqs.append(double(k) * genFreq / double(f));
         }
     }
+    for (int i = 0; i < realFreqs.size(); ++i)
+        gen->allSignals().at(i)->setRealParams(realFreqs.at(i), genFreq);
     *points = static_cast<size_t>(f);
     return Success();
 }

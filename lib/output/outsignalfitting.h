@@ -30,8 +30,9 @@ public:
 
     // Cyclic rule. genFreq is the point rate per channel, maxSize the largest
     // cycle in points per channel (0: only the 32-bit count limits it). On
-    // success every signal has its real frequency and *points the cycle length;
-    // on failure (OutSigTooManyPoints()) nothing is changed.
+    // success every signal has its real frequency, with at least its minimum
+    // points per period, and *points the cycle length; on failure
+    // (OutSigTooManyPoints()) nothing is changed.
     static Error fitCycle(const OutRamSignalGenerator *gen, double genFreq, unsigned int maxSize,
                           size_t *points, double freqTolerance = DefaultFreqTolerance);
 

@@ -20,6 +20,17 @@
     </message>
 </context>
 <context>
+    <name>Tavrix::DevOutSyncStreamThread</name>
+    <message>
+        <source>Output data stream stop error</source>
+        <translation>Ошибка останова потока выходных данных</translation>
+    </message>
+    <message>
+        <source>Output data stream stopped successfully</source>
+        <translation>Поток выходных данных успешно остановлен</translation>
+    </message>
+</context>
+<context>
     <name>Tavrix::Device</name>
     <message>
         <source>Data acquisition started successfully</source>
@@ -76,6 +87,30 @@
     <message>
         <source>Data send error</source>
         <translation>Ошибка передачи данных</translation>
+    </message>
+    <message>
+        <source>Output cycle generation setup done successfully</source>
+        <translation>Загрузка цикла генерации выходных сигналов выполнена успешно</translation>
+    </message>
+    <message>
+        <source>Output cycle generation setup error</source>
+        <translation>Ошибка загрузки цикла генерации выходных сигналов</translation>
+    </message>
+    <message>
+        <source>Output cycle generation started successfully</source>
+        <translation>Циклическая генерация выходных сигналов успешно запущена</translation>
+    </message>
+    <message>
+        <source>Output cycle generation start error</source>
+        <translation>Ошибка запуска циклической генерации выходных сигналов</translation>
+    </message>
+    <message>
+        <source>Output cycle generation stopped successfully</source>
+        <translation>Циклическая генерация выходных сигналов успешно остановлена</translation>
+    </message>
+    <message>
+        <source>Output cycle generation stop error</source>
+        <translation>Ошибка останова циклической генерации выходных сигналов</translation>
     </message>
 </context>
 <context>

@@ -438,12 +438,14 @@ void TestOutputController::failingStopWaitClearsTheMode()
     QVERIFY(m_dev->outSyncGenStart().isSuccess());
     m_stream->failures.insert("stopWait", Error(-6, "stream error"));
     QCOMPARE(m_dev->outSyncGenStop().code(), -6);
-    QCOMPARE(m_dev->outSyncGenState(), int(DevOutSync::StateStopRequested));
+    // The mode has stopped, however it ended: the next run prepares and starts again.
+    QCOMPARE(m_dev->outSyncGenState(), int(DevOutSync::StateIdle));
     QVERIFY(!m_dev->outSyncCurrentMode());
     m_log.clear();
     QVERIFY(m_dev->outSyncGenStop().isSuccess());
     QVERIFY(m_log.isEmpty());
-    QCOMPARE(m_dev->outSyncGenState(), int(DevOutSync::StateIdle));
+    QVERIFY(m_dev->outSyncGenStart().isSuccess());
+    QCOMPARE(m_log, (QStringList{"1:sigSet", "1:startPrepare", "1:start"}));
 }
 
 void TestOutputController::digitalOnlyRunsWithoutMode()

@@ -182,8 +182,22 @@ void TestOutputGenerator::cyclicExamples_data()
     QTest::newRow("constant only") << QStringList{"const"} << 1e6 << 0u << 1ull << QList<double>{-1};
     QTest::newRow("zero frequency sine")
         << QStringList{"sin:0", "sin:500"} << 1e6 << 0u << 2000ull << QList<double>{-1, 500};
-    QTest::newRow("above half the rate")
-        << QStringList{"sin:900000"} << 1e6 << 0u << 2ull << QList<double>{1e6};
+    // Above half the rate every signal keeps its minimum of 2 points per period.
+    QTest::newRow("sine at 0.8 of the rate")
+        << QStringList{"sin:800000"} << 1e6 << 3145728u << 2ull << QList<double>{500000};
+    QTest::newRow("sine at the rate")
+        << QStringList{"sin:1000000"} << 1e6 << 3145728u << 2ull << QList<double>{500000};
+    QTest::newRow("strict sine at 0.8 of the rate")
+        << QStringList{"ssin:800000"} << 1e6 << 3145728u << 2ull << QList<double>{500000};
+    QTest::newRow("strict pulse at 0.9 of the rate")
+        << QStringList{"pulse:900000"} << 1e6 << 3145728u << 2ull << QList<double>{500000};
+    QTest::newRow("ramp at the rate")
+        << QStringList{"ramp:1000000"} << 1e6 << 0u << 2ull << QList<double>{500000};
+    QTest::newRow("slow sine beside one at the rate") << QStringList{"sin:1000", "sin:1000000"} << 1e6
+                                                      << 3145728u << 1000ull << QList<double>{1000, 500000};
+    QTest::newRow("strict pulses at 0.3 and 0.7 of the rate")
+        << QStringList{"const", "pulse:300000", "pulse:700000"} << 1e6 << 0u << 10ull
+        << QList<double>{-1, 1e6 / 3, 500000};
     QTest::newRow("strict sine and digital")
         << QStringList{"ssin:1000", "dig:250"} << 1e6 << 0u << 4000ull << QList<double>{1000, 250};
 }
@@ -396,11 +410,13 @@ void TestOutputGenerator::cyclicRandomSignalSets()
                 QVERIFY2(points % s->minPoints() == 0, ctx);
                 continue;
             }
+            // Never fewer points per period than the signal's minimum.
+            QVERIFY2(genFreq / s->realFreq() >= s->minPoints() * (1.0 - 1e-12), ctx);
             if (s->strictPoints()) {
-                // A whole number of points per period, at least the minimum, within the cycle.
+                // A whole number of points per period within the cycle.
                 const double period = genFreq / s->realFreq();
                 QVERIFY2(std::fabs(period - std::round(period)) <= 1e-9 * period, ctx);
-                QVERIFY2(std::round(period) >= 1 && std::round(period) <= double(points), ctx);
+                QVERIFY2(std::round(period) <= double(points), ctx);
                 continue;
             }
             const double periods = s->realFreq() * double(points) / genFreq;
