@@ -33,14 +33,14 @@ public:
     double outSyncGenFreq() const override { return 1e6; }
 };
 
-#include "device.h"
-#include "deviceconfig.h"
-#include "deviceinfo.h"
-#include "devoutasyncdac.h"
-#include "devoutasyncdig.h"
-#include "devoutsync.h"
-#include "devoutsyncmodeimpl.h"
-#include "outsignalfitting.h"
+#include "device/device.h"
+#include "device/deviceconfig.h"
+#include "device/deviceinfo.h"
+#include "device/devoutasyncdac.h"
+#include "device/devoutasyncdig.h"
+#include "output/devoutsync.h"
+#include "output/devoutsyncmodeimpl.h"
+#include "output/outsignalfitting.h"
 
 // A device type with outputs and its configuration.
 class FakeOutTypeInfo : public Tavrix::DeviceTypeInfo, public FakeOutInfo

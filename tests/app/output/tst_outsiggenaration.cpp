@@ -3,9 +3,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "dacsignalsin.h"
 #include "fakeoutdevice.h"
-#include "outsiggenaration.h"
+#include "output/dacsignalsin.h"
+#include "output/outsiggenaration.h"
 
 using TavrixStudio::OutSigGenaration;
 using DevPtr = QSharedPointer<Tavrix::Device>;
