@@ -4,9 +4,13 @@
 #include "device/devadc.h"
 #include "kesto/kesto.h"
 #include "kesto/kestoconfig.h"
+#include "kesto/kestoinfo.h"
+#include "device/devicetypeinfo.h"
 #include "kesto/kestodevplugin.h"
 #include "kesto/kestoresolver.h"
+#include "output/dacsignaldialog.h"
 #include "output/kestoconfigdialog.h"
+#include "output/outsiggenaration.h"
 #include "shell/framework/freqconfigwidget.h"
 #include "shell/framework/qledindicator.h"
 
@@ -24,6 +28,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -371,6 +376,25 @@ private slots:
         w<QDialogButtonBox>(&dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(m_nuvik->devspecConfig()->adcChEnabled(6));
+    }
+
+    void russianTexts()
+    {
+        QTranslator ru;
+        QVERIFY(ru.load("tavrixstudio_ru", QCoreApplication::applicationDirPath() + "/translations"));
+        QCoreApplication::installTranslator(&ru);
+        {
+            KestoConfigDialog dialog(nullptr, m_nuvik);
+            QVERIFY(dialog.windowTitle().startsWith(QString::fromUtf8("Настройка устройства. ")));
+            QCOMPARE(w<QComboBox>(&dialog, "syncFreqMode")->itemText(0), QString::fromUtf8("Внутренний"));
+            QCOMPARE(ch(&dialog, 0).avg->text(), QString::fromUtf8("Выкл."));
+            DacSignalDialog signal(&dialog, m_nuvik->devspecInfo()->type()->out(), m_nuvik->outSyncConfigMutable(), 0);
+            QCOMPARE(signal.windowTitle(), QString::fromUtf8("Параметры сигнала"));
+            QCOMPARE(w<QComboBox>(&signal, "signalTypeBox")->itemText(1), QString::fromUtf8("Синус"));
+        }
+        QCOMPARE(TavrixStudio::OutSigGenaration::tr("Data generation error"),
+                 QString::fromUtf8("Ошибка генерации данных"));
+        QCoreApplication::removeTranslator(&ru);
     }
 
     void configurationActionOpensTheDialog()
