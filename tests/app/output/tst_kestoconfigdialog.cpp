@@ -14,7 +14,7 @@
 #include "shell/framework/freqconfigwidget.h"
 #include "shell/framework/qledindicator.h"
 
-#include "modalexpect.h"
+#include "common/modalexpect.h"
 
 #include <kestosim.h>
 

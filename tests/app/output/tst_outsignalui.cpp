@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "fakeoutdevice.h"
-#include "modalexpect.h"
+#include "common/modalexpect.h"
 #include "output/dacsignaldialog.h"
 #include "output/dacsignalpulse.h"
 #include "output/dacsignalsin.h"
