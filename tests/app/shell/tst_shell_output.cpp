@@ -2,8 +2,11 @@
 // double-click, a DAC signal chosen in the signal dialog, and a run that reads
 // the signal back through the module's loopback channel, in both output modes.
 #include "acquisition/adcblockreceiveplugin.h"
+#include "acquisition/inreceivelauncher.h"
 #include "common/modalexpect.h"
 #include "common/testsettings.h"
+#include "core/log.h"
+#include "output/dacsignalsin.h"
 #include "device/device.h"
 #include "devices/devicetree.h"
 #include "kesto/kestoconfig.h"
@@ -21,6 +24,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,6 +141,57 @@ class TestShellOutput : public QObject
         QVERIFY(config.seen());
     }
 
+    QSharedPointer<Tavrix::Device> module()
+    {
+        return Environment::instance()->deviceTree()->selectedList().value(0);
+    }
+
+    // Channels 1 and 31, a 1 kHz sine on DAC channel 1, streamed output.
+    void configureStreamedSine()
+    {
+        QSharedPointer<Tavrix::Device> dev = module();
+        std::unique_ptr<Tavrix::kestoConfig> cfg(static_cast<Tavrix::kestoConfig *>(dev->config()->clone()));
+        for (int i = 0; i < 32; ++i)
+            cfg->setAdcChEnabled(i, i == 0 || i == 30);
+        cfg->setFreqAdc(100000.0);
+        cfg->outSyncSetRamMode(Tavrix::OutSyncRamModeStream);
+        cfg->outSyncDacSetSignal(0, QSharedPointer<Tavrix::DacSignalSin>::create(2.0, 0.0, 1000.0, 0.0, false));
+        cfg->outSyncDacChEnable(0, true);
+        QVERIFY(dev->configure(cfg.get()).isSuccess());
+    }
+
+    // Starts a run; false (and the run stopped) when the module cannot
+    // generate at all yet. Error boxes are closed and their texts collected.
+    bool startRun(QStringList *boxes)
+    {
+        auto *watch = new QTimer(this);
+        connect(watch, &QTimer::timeout, this, [boxes] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxes->append(box->windowTitle() + ": " + box->text());
+                box->close();
+            }
+        });
+        connect(this, &QObject::destroyed, watch, &QObject::deleteLater);
+        watch->start(10);
+        m_boxWatch = watch;
+        action("actionStart")->trigger();
+        QCoreApplication::processEvents();
+        if (boxes->join(' ').contains("Unsupported synchronous output generation mode")) {
+            stopRun();
+            return false;
+        }
+        return true;
+    }
+
+    void stopRun()
+    {
+        action("actionStop")->trigger();
+        delete m_boxWatch;
+        m_boxWatch = nullptr;
+    }
+
+    QTimer *m_boxWatch = nullptr;
+
 private slots:
     void initTestCase()
     {
@@ -152,6 +207,13 @@ private slots:
             qobject_cast<AdcBlockReceivePlugin *>(Environment::instance()->plugin("AdcBlockReceivePlugin"));
         QVERIFY(blocks);
         blocks->setBlockTime(100.0, 200.0);
+    }
+
+    void cleanup()
+    {
+        if (m_boxWatch)
+            stopRun();
+        KestoSim_ClearFaults();
     }
 
     void cleanupTestCase()
@@ -220,6 +282,86 @@ private slots:
         action("actionStop")->trigger();
         QCOMPARE(Environment::instance()->outGeneration()->runningDevs(), 0);
         QVERIFY(action("actionStart")->isEnabled());
+    }
+
+    void sendErrorEndsGenerationButNotAcquisition()
+    {
+        configureStreamedSine();
+        int sendErrors = 0;
+        QObject scope; // ends the connection with the test function
+        connect(Tavrix::Log::instance(), &Tavrix::Log::message, &scope,
+                [&sendErrors](QSharedPointer<Tavrix::LogMessage> msg) {
+                    if (msg->err().code() == -9)
+                        ++sendErrors;
+                });
+        QVERIFY(KestoSim_AddFault("Kesto_Send serial=E1 code=-9 after=20") >= 0);
+        QStringList boxes;
+        if (!startRun(&boxes))
+            QSKIP("the module registers no output mode yet");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.isEmpty(), 10000);
+        QVERIFY2(boxes.first().startsWith("Data generation error: "), qPrintable(boxes.first()));
+        QVERIFY(boxes.first().contains("Error occured during data generation"));
+        QTRY_COMPARE(Environment::instance()->outGeneration()->runningDevs(), 0);
+        // Acquisition goes on.
+        QCOMPARE(Environment::instance()->receiveLauncher()->runningDevs(), 1);
+        QVERIFY(action("actionStop")->isEnabled());
+        QTest::qWait(300);
+        QCOMPARE(sendErrors, 1);
+        QCOMPARE(boxes.size(), 1);
+        stopRun();
+
+        // The next run generates again.
+        boxes.clear();
+        QVERIFY(startRun(&boxes));
+        QCOMPARE(Environment::instance()->outGeneration()->runningDevs(), 1);
+        QTest::qWait(500);
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('\n')));
+        stopRun();
+    }
+
+    void underflowIsLogged()
+    {
+        configureStreamedSine();
+        QStringList warnings;
+        QObject scope;
+        connect(Tavrix::Log::instance(), &Tavrix::Log::message, &scope,
+                [&warnings](QSharedPointer<Tavrix::LogMessage> msg) { warnings << msg->msg(); });
+        QVERIFY(KestoSim_AddFault("underflow serial=E1 after=3") >= 0);
+        QStringList boxes;
+        if (!startRun(&boxes))
+            QSKIP("the module registers no output mode yet");
+        QTRY_VERIFY_WITH_TIMEOUT(warnings.contains("Output generation buffer underflow occured"), 10000);
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('\n')));
+        stopRun();
+    }
+
+    void busySendDropsABlockWithoutError()
+    {
+        configureStreamedSine();
+        QVERIFY(KestoSim_AddFault("send_busy serial=E1 after=3 times=2") >= 0);
+        QStringList boxes;
+        if (!startRun(&boxes))
+            QSKIP("the module registers no output mode yet");
+        QTest::qWait(3000);
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('\n')));
+        QCOMPARE(Environment::instance()->outGeneration()->runningDevs(), 1);
+        stopRun();
+    }
+
+    void stopEndsStreamedOutputPromptly()
+    {
+        configureStreamedSine();
+        QStringList boxes;
+        if (!startRun(&boxes))
+            QSKIP("the module registers no output mode yet");
+        QTest::qWait(1500);
+        QElapsedTimer stopping;
+        stopping.start();
+        stopRun();
+        // Bounded by the send time-out, far below the 30 s stop request.
+        QVERIFY2(stopping.elapsed() < 5000, qPrintable(QString::number(stopping.elapsed())));
+        QCOMPARE(Environment::instance()->outGeneration()->runningDevs(), 0);
+        QVERIFY(boxes.isEmpty());
     }
 };
 
