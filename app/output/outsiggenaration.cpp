@@ -29,7 +29,7 @@ void OutSigGenaration::procStartPrepare()
             emit deviceError(dev, err, tr("Data setup error"), tr("Error occured during output generation initialization"));
     }
     // The preset outputs settle before the run starts the devices.
-    QThread::msleep(m_settleMs);
+    QThread::msleep(500);
 }
 
 void OutSigGenaration::procStart()

@@ -45,9 +45,6 @@ public:
     QSharedPointer<Tavrix::Device> getDev(Tavrix::DevOutSyncStatusTracker *tracker) const;
     const QList<QSharedPointer<Tavrix::Device>> &devices() const { return m_devs; }
 
-    // Time the preparation leaves the devices before the run starts them.
-    void setPrepareSettleMs(int ms) { m_settleMs = ms; }
-
 signals:
     void deviceError(QSharedPointer<Tavrix::Device> dev, Tavrix::Error err, QString caption, QString msg);
     void deviceGenUnderflow(QSharedPointer<Tavrix::Device> dev);
@@ -60,7 +57,6 @@ private:
     QList<QSharedPointer<Tavrix::Device>> m_devs;
     QList<QMetaObject::Connection> m_connections;
     DeviceSource m_deviceSource;
-    int m_settleMs = 500;
 };
 
 } // namespace TavrixStudio
