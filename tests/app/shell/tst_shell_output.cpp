@@ -192,6 +192,39 @@ class TestShellOutput : public QObject
 
     QTimer *m_boxWatch = nullptr;
 
+    // Over more than ten one-second output blocks every loopback block keeps
+    // the sine's frequency and level, and no block's SFDR falls out of line:
+    // a jump at a block boundary would show as spurs in the block holding it.
+    void streamedOutputIsSeamless()
+    {
+        QList<double> sfdr;
+        double worstAc = 0.0;
+        QString last;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QObject scope;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &scope, [&] {
+            // The panel shows one line per block; a new text is a new block.
+            const QString now = cell(4, "SFDR") + cell(4, "AC") + cell(4, "Peak Freq");
+            if (now == last || cell(4, "SFDR").isEmpty())
+                return;
+            last = now;
+            sfdr << cell(4, "SFDR").toDouble();
+            worstAc = qMax(worstAc, qAbs(cell(4, "AC").toDouble() - 2.0 * M_SQRT1_2));
+        });
+        poll.start(20);
+        QTRY_VERIFY_WITH_TIMEOUT(elapsed.elapsed() > 11500, 15000);
+        poll.stop();
+        QVERIFY2(sfdr.size() >= 40, qPrintable(QString::number(sfdr.size())));
+        QList<double> sorted = sfdr;
+        std::sort(sorted.begin(), sorted.end());
+        const double median = sorted.at(sorted.size() / 2);
+        QVERIFY2(sorted.first() > median - 10.0,
+                 qPrintable(QString("SFDR min %1 median %2").arg(sorted.first()).arg(median)));
+        QVERIFY2(worstAc < 5e-3, qPrintable(QString::number(worstAc)));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -206,7 +239,8 @@ private slots:
         auto *blocks =
             qobject_cast<AdcBlockReceivePlugin *>(Environment::instance()->plugin("AdcBlockReceivePlugin"));
         QVERIFY(blocks);
-        blocks->setBlockTime(100.0, 200.0);
+        // Blocks back to back: every looped-back sample lands in a block.
+        blocks->setBlockTime(100.0, 100.0);
     }
 
     void cleanup()
@@ -278,6 +312,9 @@ private slots:
         QVERIFY2(qAbs(cell(4, "Peak Freq").toDouble() - 1000.0) < 1.0, qPrintable(cell(4, "Peak Freq")));
         QVERIFY2(qAbs(cell(4, "AC").toDouble() - 2.0 * M_SQRT1_2) < 5e-3, qPrintable(cell(4, "AC")));
         QVERIFY2(qAbs(cell(0, "Peak Freq").toDouble() - 1000.0) < 1.0, qPrintable(cell(0, "Peak Freq")));
+
+        if (outMode == Tavrix::OutSyncRamModeStream)
+            streamedOutputIsSeamless();
 
         action("actionStop")->trigger();
         QCOMPARE(Environment::instance()->outGeneration()->runningDevs(), 0);
