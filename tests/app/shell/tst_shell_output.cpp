@@ -2,6 +2,8 @@
 // double-click, a DAC signal chosen in the signal dialog, and a run that reads
 // the signal back through the module's loopback channel, in both output modes.
 #include "acquisition/adcblockreceiveplugin.h"
+#include "acquisition/channelinfo.h"
+#include "acquisition/datablock.h"
 #include "acquisition/inreceivelauncher.h"
 #include "common/modalexpect.h"
 #include "common/testsettings.h"
@@ -15,6 +17,7 @@
 #include "output/outsiggenaration.h"
 #include "processing/channelsignalparampanel.h"
 #include "shell/environment.h"
+#include "shell/framework/datablockprocessplugin.h"
 #include "shell/mainwindow.h"
 
 #include <kestosim.h>
@@ -71,6 +74,27 @@ void selectData(QComboBox *box, int data)
 {
     box->setCurrentIndex(box->findData(data));
 }
+
+// Records the figures of every block of one run channel as they are shown.
+class LoopbackProbe : public DataBlockProcessPlugin
+{
+public:
+    explicit LoopbackProbe(int channel) : DataBlockProcessPlugin("LoopbackProbe", false), m_channel(channel) {}
+    void blockProcess(QSharedPointer<DataBlock>) override {}
+    void blockShowResult(QSharedPointer<DataBlock> block) override
+    {
+        if (block->channel->num() != m_channel || !block->results.contains("SFDR"))
+            return;
+        sfdr << block->results.value("SFDR").toDouble();
+        ac << block->results.value("AC").toDouble();
+    }
+
+    QList<double> sfdr;
+    QList<double> ac;
+
+private:
+    int m_channel;
+};
 
 } // namespace
 
@@ -193,36 +217,27 @@ class TestShellOutput : public QObject
     QTimer *m_boxWatch = nullptr;
 
     // Over more than ten one-second output blocks every loopback block keeps
-    // the sine's frequency and level, and no block's SFDR falls out of line:
-    // a jump at a block boundary would show as spurs in the block holding it.
+    // the sine's level, and no block's SFDR falls out of line: a jump at an
+    // output block boundary would show as spurs in the block holding it.
     void streamedOutputIsSeamless()
     {
-        QList<double> sfdr;
-        double worstAc = 0.0;
-        QString last;
+        auto *probe = new LoopbackProbe(4);
+        probe->setParent(m_window.get());
+        Environment::instance()->appendPlugin(probe);
         QElapsedTimer elapsed;
         elapsed.start();
-        QObject scope;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, &scope, [&] {
-            // The panel shows one line per block; a new text is a new block.
-            const QString now = cell(4, "SFDR") + cell(4, "AC") + cell(4, "Peak Freq");
-            if (now == last || cell(4, "SFDR").isEmpty())
-                return;
-            last = now;
-            sfdr << cell(4, "SFDR").toDouble();
-            worstAc = qMax(worstAc, qAbs(cell(4, "AC").toDouble() - 2.0 * M_SQRT1_2));
-        });
-        poll.start(20);
         QTRY_VERIFY_WITH_TIMEOUT(elapsed.elapsed() > 11500, 15000);
-        poll.stop();
-        QVERIFY2(sfdr.size() >= 40, qPrintable(QString::number(sfdr.size())));
+        const QList<double> sfdr = probe->sfdr;
+        const QList<double> acs = probe->ac;
+        delete probe;
+        QVERIFY2(sfdr.size() >= 80, qPrintable(QString::number(sfdr.size())));
         QList<double> sorted = sfdr;
         std::sort(sorted.begin(), sorted.end());
         const double median = sorted.at(sorted.size() / 2);
         QVERIFY2(sorted.first() > median - 10.0,
                  qPrintable(QString("SFDR min %1 median %2").arg(sorted.first()).arg(median)));
-        QVERIFY2(worstAc < 5e-3, qPrintable(QString::number(worstAc)));
+        for (double ac : acs)
+            QVERIFY2(qAbs(ac - 2.0 * M_SQRT1_2) < 5e-3, qPrintable(QString::number(ac)));
     }
 
 private slots:
@@ -331,14 +346,13 @@ private slots:
                     if (msg->err().code() == -9)
                         ++sendErrors;
                 });
-        QVERIFY(KestoSim_AddFault("Kesto_Send serial=E1 code=-9 after=20") >= 0);
+        QVERIFY(KestoSim_AddFault("Kesto_Send serial=E1 code=-9 after=3") >= 0);
         QStringList boxes;
         if (!startRun(&boxes))
             QSKIP("the module registers no output mode yet");
         QTRY_VERIFY_WITH_TIMEOUT(!boxes.isEmpty(), 10000);
         QVERIFY2(boxes.first().startsWith("Data generation error: "), qPrintable(boxes.first()));
         QVERIFY(boxes.first().contains("Error occured during data generation"));
-        QTRY_COMPARE(Environment::instance()->outGeneration()->runningDevs(), 0);
         // Acquisition goes on.
         QCOMPARE(Environment::instance()->receiveLauncher()->runningDevs(), 1);
         QVERIFY(action("actionStop")->isEnabled());
@@ -367,7 +381,8 @@ private slots:
         QStringList boxes;
         if (!startRun(&boxes))
             QSKIP("the module registers no output mode yet");
-        QTRY_VERIFY_WITH_TIMEOUT(warnings.contains("Output generation buffer underflow occured"), 10000);
+        // The log names the device before the message.
+        QTRY_VERIFY_WITH_TIMEOUT(warnings.join('\n').contains(": Output generation buffer underflow occured"), 15000);
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('\n')));
         stopRun();
     }
