@@ -28,6 +28,10 @@ void Environment::init(DeviceTree *tree, QVBoxLayout *layout)
     m_plotLayout = layout;
     clearPlugins();
     appendPlugin(&m_receiveLauncher);
+    appendPlugin(&m_outGeneration);
+    m_outGeneration.setDeviceSource([this] {
+        return m_deviceTree ? m_deviceTree->selectedList() : QList<QSharedPointer<Tavrix::Device>>();
+    });
     if (tree)
         appendPlugin(tree);
     // The lists serve the families of this tree.

@@ -4,6 +4,7 @@
 
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
+#include "output/outsiggenaration.h"
 #include "shell/framework/runcontext.h"
 
 class QSettings;
@@ -27,6 +28,7 @@ public:
     ChannelSignalParamPanel *paramPanel() const override;
     DeviceTree *deviceTree() const override;
     InReceiveLauncher *receiveLauncher() override { return &m_receiveLauncher; }
+    OutSigGenaration *outGeneration() { return &m_outGeneration; }
     InDataChannelsConfig *channelsConfig() override { return &m_channelsConfig; }
     QVBoxLayout *plotLayout() const override { return m_plotLayout; }
     // Created by init, owned by the environment.
@@ -44,8 +46,9 @@ private:
     // with itself, and a later window must not see them dangling.
     QPointer<ChannelSignalParamPanel> m_paramPanel;
     QPointer<DeviceTree> m_deviceTree;
-    // The launcher leaves the plugin list (held by the base) when it is destroyed.
+    // The launcher and the output generation leave the plugin list (held by the base) when it is destroyed.
     InReceiveLauncher m_receiveLauncher;
+    OutSigGenaration m_outGeneration;
     InDataChannelsConfig m_channelsConfig;
     QVBoxLayout *m_plotLayout = nullptr;
     NetworkBrowserModel *m_netBrowserModel = nullptr;

@@ -8,6 +8,7 @@
 #include "devices/ipaddrconfigdialog.h"
 #include "devices/networkbrowserdialog.h"
 #include "devices/networkbrowsermodel.h"
+#include "output/kestoconfigdialog.h"
 #include "processing/channelsignalparampanel.h"
 #include "shell/environment.h"
 #include "shell/framework/processplugin.h"
@@ -56,6 +57,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_ui(new Ui::Main
 
     m_ui->refreshDevButton->setDefaultAction(m_ui->actionRefreshDevList);
 
+    KestoConfigDialog::registerConfigAction();
     auto *deviceTree = new DeviceTree(m_ui->devicesTree, this);
     Environment::instance()->init(deviceTree, m_ui->centralWidgetLout);
     deviceTree->addAction(TavrixDevPlugin::ActionDevConfig, m_ui->actionDevCfg);

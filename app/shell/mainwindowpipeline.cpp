@@ -37,6 +37,8 @@ void MainWindow::setupPipeline()
     connect(m_ui->actionShowSigParamsPanel, &QAction::triggered, panel, &QWidget::setVisible);
     connect(panel, &QDockWidget::visibilityChanged, m_ui->actionShowSigParamsPanel, &QAction::setChecked);
     connect(env->receiveLauncher(), &InReceiveLauncher::deviceError, this, &MainWindow::showDeviceError);
+    connect(env->outGeneration(), &OutSigGenaration::deviceError, this, &MainWindow::showDeviceError);
+    connect(env->outGeneration(), &OutSigGenaration::deviceGenUnderflow, this, &MainWindow::indicateOutGenUnderflow);
 }
 
 void MainWindow::on_actionSaveDataBlock_triggered()

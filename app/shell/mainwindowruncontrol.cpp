@@ -12,8 +12,8 @@ namespace TavrixStudio {
 
 int MainWindow::runningDevs()
 {
-    // The output generation adds its count here.
-    return Environment::instance()->receiveLauncher()->runningDevs();
+    Environment *env = Environment::instance();
+    return env->receiveLauncher()->runningDevs() + env->outGeneration()->runningDevs();
 }
 
 void MainWindow::clearStreamResources()

@@ -2,6 +2,108 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>BlackfinFirmwareSelection</name>
+    <message>
+        <source>Blackfin firmware file selection</source>
+        <translation>Выбор файла прошивки Blackfin</translation>
+    </message>
+    <message>
+        <source>Firmware files</source>
+        <translation>Файлы прошивки</translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <translation>Все файлы</translation>
+    </message>
+</context>
+<context>
+    <name>DacSignalDialog</name>
+    <message>
+        <source>Signal Parameters</source>
+        <translation>Параметры сигнала</translation>
+    </message>
+    <message>
+        <source>Signal Type</source>
+        <translation>Тип сигнала</translation>
+    </message>
+    <message>
+        <source>Preset</source>
+        <translation>Начальное значение</translation>
+    </message>
+    <message>
+        <source>First signal point</source>
+        <translation>Первая точка сигнала</translation>
+    </message>
+    <message>
+        <source>Specified value</source>
+        <translation>Заданное значение</translation>
+    </message>
+    <message>
+        <source>Don&apos;t change</source>
+        <translation>Не изменять</translation>
+    </message>
+</context>
+<context>
+    <name>DacSignalParamUiConst</name>
+    <message>
+        <source>Value</source>
+        <translation>Значение</translation>
+    </message>
+</context>
+<context>
+    <name>DacSignalParamUiPulse</name>
+    <message>
+        <source>Frequency</source>
+        <translation>Частота</translation>
+    </message>
+    <message>
+        <source>Duty Cycle</source>
+        <translation>Коэффициент заполнения</translation>
+    </message>
+    <message>
+        <source>Pulse amplitude</source>
+        <translation>Амплитуда импульса</translation>
+    </message>
+    <message>
+        <source>Pause amplitude</source>
+        <translation>Амплитуда паузы</translation>
+    </message>
+</context>
+<context>
+    <name>DacSignalParamUiRamp</name>
+    <message>
+        <source>Frequency</source>
+        <translation>Частота</translation>
+    </message>
+    <message>
+        <source>Initial Amplitude</source>
+        <translation>Начальная амплитуда</translation>
+    </message>
+    <message>
+        <source>End Amplitude</source>
+        <translation>Конечная амплитуда</translation>
+    </message>
+</context>
+<context>
+    <name>DacSignalParamUiSin</name>
+    <message>
+        <source>Frequency</source>
+        <translation>Частота</translation>
+    </message>
+    <message>
+        <source>Amplitude</source>
+        <translation>Амплитуда</translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation>Смещение</translation>
+    </message>
+    <message>
+        <source>Phase</source>
+        <translation>Фаза</translation>
+    </message>
+</context>
+<context>
     <name>IpAddrAddDialog</name>
     <message>
         <source>IP address addition</source>
@@ -29,6 +131,217 @@
     <message>
         <source>Remove IP address</source>
         <translation>Удалить IP-адрес</translation>
+    </message>
+</context>
+<context>
+    <name>KestoConfigDialog</name>
+    <message>
+        <source>Device configuration</source>
+        <translation>Настройка устройства</translation>
+    </message>
+    <message>
+        <source>Device Information</source>
+        <translation>Информация об устройстве</translation>
+    </message>
+    <message>
+        <source>Serial Number</source>
+        <translation>Серийный номер</translation>
+    </message>
+    <message>
+        <source>PLDA firmware version</source>
+        <translation>Версия прошивки PLDA</translation>
+    </message>
+    <message>
+        <source>FPGA firmware version</source>
+        <translation>Версия прошивки ПЛИС</translation>
+    </message>
+    <message>
+        <source>ARM firmware version</source>
+        <translation>Версия прошивки ARM</translation>
+    </message>
+    <message>
+        <source>Input frequency</source>
+        <translation>Частота ввода</translation>
+    </message>
+    <message>
+        <source>Adc frequency</source>
+        <translation>Частота АЦП</translation>
+    </message>
+    <message>
+        <source>Channel frequency</source>
+        <translation>Частота на канал</translation>
+    </message>
+    <message>
+        <source>Use max channel frequency</source>
+        <translation>Максимальная частота на канал</translation>
+    </message>
+    <message>
+        <source>Sync Mode</source>
+        <translation>Синхронизация</translation>
+    </message>
+    <message>
+        <source>Sync frequency mode</source>
+        <translation>Источник частоты</translation>
+    </message>
+    <message>
+        <source>Sync start mode</source>
+        <translation>Условие старта</translation>
+    </message>
+    <message>
+        <source>Reference frequency</source>
+        <translation>Опорная частота</translation>
+    </message>
+    <message>
+        <source>Pull resistors</source>
+        <translation>Подтягивающие резисторы</translation>
+    </message>
+    <message>
+        <source>DI1-8</source>
+        <translation>DI1-8</translation>
+    </message>
+    <message>
+        <source>DI9-16</source>
+        <translation>DI9-16</translation>
+    </message>
+    <message>
+        <source>DI_SYN1</source>
+        <translation>DI_SYN1</translation>
+    </message>
+    <message>
+        <source>DI_SYN2</source>
+        <translation>DI_SYN2</translation>
+    </message>
+    <message>
+        <source>CONV_IN</source>
+        <translation>CONV_IN</translation>
+    </message>
+    <message>
+        <source>START_IN</source>
+        <translation>START_IN</translation>
+    </message>
+    <message>
+        <source>DAC settings</source>
+        <translation>Настройки ЦАП</translation>
+    </message>
+    <message>
+        <source>Out Frequency</source>
+        <translation>Частота вывода</translation>
+    </message>
+    <message>
+        <source>Out mode</source>
+        <translation>Режим вывода</translation>
+    </message>
+    <message>
+        <source>Channel 1</source>
+        <translation>Канал 1</translation>
+    </message>
+    <message>
+        <source>Channel 2</source>
+        <translation>Канал 2</translation>
+    </message>
+    <message>
+        <source>Blackfin firmware</source>
+        <translation>Прошивка Blackfin</translation>
+    </message>
+    <message>
+        <source>ADC Channels</source>
+        <translation>Каналы АЦП</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Канал</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Режим</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Диапазон</translation>
+    </message>
+    <message>
+        <source>Average</source>
+        <translation>Усреднение</translation>
+    </message>
+    <message>
+        <source>DAC</source>
+        <translation>ЦАП</translation>
+    </message>
+    <message>
+        <source>Galvanic decoupling</source>
+        <translation>Гальваническая развязка</translation>
+    </message>
+    <message>
+        <source>BlackFin</source>
+        <translation>BlackFin</translation>
+    </message>
+    <message>
+        <source>Ethernet</source>
+        <translation>Ethernet</translation>
+    </message>
+    <message>
+        <source>Industrial</source>
+        <translation>Индустриальное исполнение</translation>
+    </message>
+    <message>
+        <source>Channel %1</source>
+        <translation>Канал %1</translation>
+    </message>
+    <message>
+        <source>All Channels</source>
+        <translation>Все каналы</translation>
+    </message>
+    <message>
+        <source>Cycle</source>
+        <translation>Циклический</translation>
+    </message>
+    <message>
+        <source>Stream</source>
+        <translation>Потоковый</translation>
+    </message>
+    <message>
+        <source>ADC configuration error</source>
+        <translation>Ошибка настройки АЦП</translation>
+    </message>
+    <message>
+        <source>Comm. mode</source>
+        <translation>С общей землёй</translation>
+    </message>
+    <message>
+        <source>Diff.</source>
+        <translation>Дифф.</translation>
+    </message>
+    <message>
+        <source>Zero</source>
+        <translation>Нуль</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Выкл.</translation>
+    </message>
+    <message>
+        <source>Internal</source>
+        <translation>Внутренний</translation>
+    </message>
+    <message>
+        <source>From external master</source>
+        <translation>От внешнего ведущего</translation>
+    </message>
+    <message>
+        <source>SYN1 Rise</source>
+        <translation>SYN1 фронт</translation>
+    </message>
+    <message>
+        <source>SYN2 Rise</source>
+        <translation>SYN2 фронт</translation>
+    </message>
+    <message>
+        <source>SYN1 Fall</source>
+        <translation>SYN1 спад</translation>
+    </message>
+    <message>
+        <source>SYN2 Fall</source>
+        <translation>SYN2 спад</translation>
     </message>
 </context>
 <context>
@@ -256,6 +569,25 @@
     </message>
 </context>
 <context>
+    <name>Tavrix::OutSignalFabric</name>
+    <message>
+        <source>Const</source>
+        <translation>Константа</translation>
+    </message>
+    <message>
+        <source>Pulse</source>
+        <translation>Импульс</translation>
+    </message>
+    <message>
+        <source>Ramp</source>
+        <translation>Пила</translation>
+    </message>
+    <message>
+        <source>Sinus</source>
+        <translation>Синус</translation>
+    </message>
+</context>
+<context>
     <name>TavrixStudio::BlockTimeGraphPlugin</name>
     <message>
         <source>Time, ms</source>
@@ -434,6 +766,29 @@
     <message>
         <source>IP address</source>
         <translation>IP-адрес</translation>
+    </message>
+</context>
+<context>
+    <name>TavrixStudio::OutSigGenaration</name>
+    <message>
+        <source>Data setup error</source>
+        <translation>Ошибка подготовки данных</translation>
+    </message>
+    <message>
+        <source>Error occured during output generation initialization</source>
+        <translation>Ошибка при инициализации генерации вывода</translation>
+    </message>
+    <message>
+        <source>Data generation error</source>
+        <translation>Ошибка генерации данных</translation>
+    </message>
+    <message>
+        <source>Error occured during output generation start</source>
+        <translation>Ошибка при запуске генерации вывода</translation>
+    </message>
+    <message>
+        <source>Error occured during data generation</source>
+        <translation>Ошибка во время генерации данных</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,146 @@
+// The run's output generation plugin over fake devices: which devices take
+// part, how preparation, start and running problems are reported.
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "fakeoutdevice.h"
+#include "output/dacsignalsin.h"
+#include "output/outsiggenaration.h"
+
+using TavrixStudio::OutSigGenaration;
+using DevPtr = QSharedPointer<Tavrix::Device>;
+
+namespace {
+
+QSharedPointer<FakeOutDevice> device(const FakeOutTypeInfo *type, const QString &serial, bool enabled,
+                                     bool withSignal, bool withMode = true)
+{
+    auto dev = QSharedPointer<FakeOutDevice>::create(type, serial, withMode);
+    Tavrix::DevOutSyncConfig *cfg = dev->outSyncConfigMutable();
+    if (withSignal)
+        cfg->outSyncDacSetSignal(0, QSharedPointer<Tavrix::DacSignalSin>::create(1.0, 0.0, 1000.0, 0.0, false));
+    cfg->outSyncDacChEnable(0, enabled);
+    return dev;
+}
+
+} // namespace
+
+
+class TestOutSigGenaration : public QObject
+{
+    Q_OBJECT
+
+    FakeOutTypeInfo m_type;
+
+    void run(OutSigGenaration &plugin, const QList<DevPtr> &devs)
+    {
+        plugin.setDeviceSource([devs] { return devs; });
+        plugin.procClear();
+        plugin.procStartPrepare();
+        plugin.procStart();
+    }
+    void stop(OutSigGenaration &plugin)
+    {
+        plugin.procStopRequest();
+        plugin.procStop();
+    }
+
+private slots:
+    void initTestCase() { qRegisterMetaType<Tavrix::Error>("Tavrix::Error"); }
+
+    void onlyDevicesWithEnabledSignalsGenerate()
+    {
+        OutSigGenaration plugin;
+        QCOMPARE(plugin.objectName(), QString("OutSigGenaration"));
+        QVERIFY(!plugin.procConfigurable());
+        auto idle = device(&m_type, "1", false, true);
+        auto noSignal = device(&m_type, "2", true, false);
+        auto noOutputs = device(&m_type, "3", true, true);
+        noOutputs->hasOutSync = false;
+        auto generating = device(&m_type, "4", true, true);
+        QSignalSpy errors(&plugin, &OutSigGenaration::deviceError);
+
+        run(plugin, {idle, noSignal, noOutputs, generating});
+        QCOMPARE(plugin.devices(), QList<DevPtr>{generating});
+        QCOMPARE(plugin.runningDevs(), 1);
+        QVERIFY(generating->outSyncGenRunning());
+        QVERIFY(!idle->outSyncGenRunning());
+        QCOMPARE(errors.count(), 0);
+
+        stop(plugin);
+        QCOMPARE(plugin.runningDevs(), 0);
+        plugin.procClear();
+        QVERIFY(plugin.devices().isEmpty());
+    }
+
+    void preparationErrorLeavesTheDeviceOutOfTheRun()
+    {
+        OutSigGenaration plugin;
+        auto failing = device(&m_type, "1", true, true, false);
+        auto good = device(&m_type, "2", true, true);
+        QSignalSpy errors(&plugin, &OutSigGenaration::deviceError);
+        run(plugin, {failing, good});
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).value<DevPtr>(), DevPtr(failing));
+        QCOMPARE(errors.at(0).at(2).toString(), QString("Data setup error"));
+        QCOMPARE(errors.at(0).at(3).toString(), QString("Error occured during output generation initialization"));
+        QVERIFY(!errors.at(0).at(1).value<Tavrix::Error>().isSuccess());
+        QCOMPARE(plugin.devices(), QList<DevPtr>{good});
+        QCOMPARE(plugin.runningDevs(), 1);
+        stop(plugin);
+    }
+
+    void startErrorIsReportedAndTheDeviceStaysListed()
+    {
+        OutSigGenaration plugin;
+        auto dev = device(&m_type, "1", true, true);
+        dev->mode->startError = Tavrix::Error(-7, "no start", Tavrix::Error::ErrorTypeModuleApi);
+        QSignalSpy errors(&plugin, &OutSigGenaration::deviceError);
+        run(plugin, {dev});
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(2).toString(), QString("Data generation error"));
+        QCOMPARE(errors.at(0).at(3).toString(), QString("Error occured during output generation start"));
+        QCOMPARE(errors.at(0).at(1).value<Tavrix::Error>().code(), -7);
+        QCOMPARE(plugin.devices().size(), 1);
+        QCOMPARE(plugin.runningDevs(), 0);
+        stop(plugin);
+    }
+
+    void problemsDuringTheRunAreReportedUntilTheStopRequest()
+    {
+        OutSigGenaration plugin;
+        auto other = device(&m_type, "1", true, true);
+        auto dev = device(&m_type, "2", true, true);
+        QSignalSpy errors(&plugin, &OutSigGenaration::deviceError);
+        QSignalSpy underflows(&plugin, &OutSigGenaration::deviceGenUnderflow);
+        run(plugin, {other, dev});
+        QCOMPARE(plugin.getDev(dev->outSyncStatusTracker()), DevPtr(dev));
+        QCOMPARE(plugin.getDev(nullptr), DevPtr());
+
+        dev->mode->raiseError(Tavrix::Error(-9, "send failed", Tavrix::Error::ErrorTypeModuleApi));
+        QTRY_COMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).value<DevPtr>(), DevPtr(dev));
+        QCOMPARE(errors.at(0).at(2).toString(), QString("Data generation error"));
+        QCOMPARE(errors.at(0).at(3).toString(), QString("Error occured during data generation"));
+        dev->mode->raiseUnderflow();
+        QTRY_COMPARE(underflows.count(), 1);
+        QCOMPARE(underflows.at(0).at(0).value<DevPtr>(), DevPtr(dev));
+
+        plugin.procStopRequest();
+        other->mode->raiseError(Tavrix::Error(-9, "late", Tavrix::Error::ErrorTypeModuleApi));
+        other->mode->raiseUnderflow();
+        QCoreApplication::processEvents();
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(underflows.count(), 1);
+        plugin.procStop();
+
+        // The next run reports again.
+        run(plugin, {dev});
+        dev->mode->raiseUnderflow();
+        QTRY_COMPARE(underflows.count(), 2);
+        stop(plugin);
+    }
+};
+
+QTEST_MAIN(TestOutSigGenaration)
+#include "tst_outsiggenaration.moc"
