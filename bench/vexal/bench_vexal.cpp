@@ -5,7 +5,9 @@
 // with FFTW_MEASURE. Times are thread CPU time, so other processes on a
 // shared machine disturb them less; the load average is printed with them.
 // Run by hand on a Release build:
-//   bench_vexal [seconds per measurement, default 0.3]
+//   bench_vexal [seconds per measurement, default 0.3] [wisdom file]
+// With a wisdom file, its plans are loaded first and the measured ones saved
+// to it, so a second run skips the measuring.
 
 #include "vexal.h"
 
@@ -124,6 +126,9 @@ bool chain(const std::vector<double> &x, double *windowed, double *amp)
 int main(int argc, char **argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 0.3;
+    const char *wisdomFile = argc > 2 ? argv[2] : nullptr;
+    vexal_set_log_handler([](int, const char *message, void *) { std::fprintf(stderr, "vexal: %s\n", message); },
+                          nullptr);
     std::printf("%9s %12s %12s %8s %16s %8s %12s\n", "N", "fftw r2c us", "chain us", "ratio",
                 "fresh+unal. us", "ratio", "acdc us");
     bool allMet = true;
@@ -173,9 +178,11 @@ int main(int argc, char **argv)
     const fftw_plan estimatePlan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
     bool ok = chain(x, windowed.data(), amp.data());
     const double quickChainUs = timePerCall({[&] { ok = chain(x, windowed.data(), amp.data()) && ok; }}, seconds)[0];
+    if (wisdomFile)
+        vexal_wisdom_load(wisdomFile);
     const auto t0 = Clock::now();
     const int32_t size = n;
-    vexal_plan_measure_start(&size, 1, VEXAL_EFFORT_MEASURE, 300.0, nullptr);
+    vexal_plan_measure_start(&size, 1, VEXAL_EFFORT_MEASURE, 300.0, wisdomFile);
     // One block every 25 ms meanwhile, as continuous processing would: planning never holds one up.
     std::vector<double> blockMs;
     while (vexal_plan_measure_wait(0.025) == VEXAL_ERR_BUSY) {

@@ -290,9 +290,10 @@ VEXAL_API int vexal_plan_measure_start(const int32_t *sizes, int32_t count, int3
 VEXAL_API int vexal_plan_measure_wait(double timeout_seconds);
 
 /*
- * Drops the queued sizes, lets the size being measured finish (at most its
- * time limit), saves nothing further and joins the background thread. Call
- * it before the program ends if a measurement may be running.
+ * Drops the queued sizes, cuts the size being measured short (it keeps its
+ * quick plan), saves nothing further and joins the background thread; this
+ * takes about as long as one candidate measurement of FFTW. Call it before
+ * the program ends if a measurement may be running.
  */
 VEXAL_API void vexal_plan_measure_stop(void);
 

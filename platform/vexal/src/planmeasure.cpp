@@ -134,13 +134,21 @@ public:
             m_stopping = true;
             thread.swap(m_thread);
         }
+        Planner::interrupt();
         if (thread.joinable())
             thread.join();
+        Planner::clearInterrupt();
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = false;
     }
 
 private:
+    bool stopping()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stopping;
+    }
+
     bool queued(int n) const
     {
         for (int q : m_queue) {
@@ -186,6 +194,10 @@ private:
         bool fresh = false;
         bool timedOut = false;
         const fftw_plan plan = Planner::measuredPlan(n, flags, seconds, &fresh, &timedOut);
+        if (timedOut && stopping()) {
+            logMessage(VEXAL_LOG_INFO, "FFT plan measurement for N = %d stopped", n);
+            return;
+        }
         if (timedOut) {
             logMessage(VEXAL_LOG_WARNING, "FFT plan for N = %d not measured within %.1f s; the quick plan stays", n,
                        seconds);

@@ -1,5 +1,6 @@
 #include "planner.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -18,6 +19,17 @@ struct PlannerState
     std::mutex deferredMutex;
     std::vector<fftw_plan> deferred;
 };
+
+std::atomic_bool interrupted{false};
+
+// Sets FFTW's time limit, or none at all while interrupted. Called under the
+// planner lock; see interrupt() for the one store outside it.
+void setTimeLimit(double seconds)
+{
+    fftw_set_timelimit(seconds);
+    if (interrupted)
+        fftw_set_timelimit(0.0);
+}
 
 PlannerState &state()
 {
@@ -101,12 +113,12 @@ fftw_plan measuredPlan(int n, unsigned flags, double seconds, bool *fresh, bool 
     // patient level cut short can also drop wisdom of the measured level
     // beneath it, so that level's wisdom is kept aside and put back then.
     const auto start = std::chrono::steady_clock::now();
-    fftw_set_timelimit(seconds);
+    setTimeLimit(seconds);
     plan = planLocked(n, FFTW_MEASURE);
     fftw_plan check = planLocked(n, FFTW_MEASURE | FFTW_WISDOM_ONLY);
     const double left = seconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (plan && check && flags == FFTW_PATIENT && left > 0.0) {
-        fftw_set_timelimit(left);
+        setTimeLimit(left);
         char *measured = fftw_export_wisdom_to_string();
         fftw_plan patient = planLocked(n, FFTW_PATIENT);
         fftw_plan patientCheck = planLocked(n, FFTW_PATIENT | FFTW_WISDOM_ONLY);
@@ -134,6 +146,23 @@ fftw_plan measuredPlan(int n, unsigned flags, double seconds, bool *fresh, bool 
         fftw_destroy_plan(plan);
     *timedOut = true;
     return nullptr;
+}
+
+void interrupt()
+{
+    interrupted = true;
+    // FFTW's planner cannot be cancelled, but it compares the elapsed time
+    // with this limit before each candidate it measures. This store races
+    // with those reads by design: it is one aligned double, and whichever
+    // value a check sees, the next one sees zero. setTimeLimit() re-checks
+    // the flag after its own store, so a measurement starting just now ends
+    // as well.
+    fftw_set_timelimit(0.0);
+}
+
+void clearInterrupt()
+{
+    interrupted = false;
 }
 
 void destroy(fftw_plan plan)

@@ -25,6 +25,12 @@ fftw_plan wisdomPlan(int n);
 // then the result is null and *timedOut true.
 fftw_plan measuredPlan(int n, unsigned flags, double seconds, bool *fresh, bool *timedOut);
 
+// Makes a measuredPlan() in progress, or the next one, give up at its next
+// check of the time limit (within one candidate measurement); it then
+// reports a time-out. clearInterrupt() lets later measurements run again.
+void interrupt();
+void clearInterrupt();
+
 // Releases a plan now if the planner is free, else hands it to the next
 // holder of the planner lock, so that dropping a plan never waits for a
 // measurement in progress.

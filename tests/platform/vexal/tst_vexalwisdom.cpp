@@ -345,17 +345,23 @@ void TestVexalWisdom::timeLimitTooShort()
     QVERIFY(sameWithinRounding(analyse(x), quick));
 }
 
-// Stop drops what is queued and returns once the size in progress is done.
+// Stop cuts the size in progress short, drops what is queued and saves
+// nothing; without the cut it would measure for minutes.
 void TestVexalWisdom::stopDropsQueue()
 {
     const QString path = m_dir.filePath("stopped.wisdom");
-    const int32_t sizes[] = {1048573, 1048571, 1048569, 1048567, 1048565};
-    QCOMPARE(vexal_plan_measure_start(sizes, 5, VEXAL_EFFORT_PATIENT, 0.3, path.toUtf8().constData()),
+    const int32_t sizes[] = {1048573, 1048571, 1048569};
+    QCOMPARE(vexal_plan_measure_start(sizes, 3, VEXAL_EFFORT_PATIENT, 600.0, path.toUtf8().constData()),
              int(VEXAL_OK));
+    QTest::qSleep(200); // usually into the first size
     vexal_plan_measure_stop();
     QCOMPARE(vexal_plan_measure_wait(0.0), int(VEXAL_OK));
-    QCOMPARE(vexal_plan_is_measured(sizes[4]), 0);
+    for (int32_t n : sizes)
+        QCOMPARE(vexal_plan_is_measured(n), 0);
     QVERIFY(!QFile::exists(path));
+    const LogLine line = lastLog();
+    QVERIFY2(line.text.isEmpty() || line.text.contains("stopped"), qPrintable(line.text));
+
     // The measurement can be started again after a stop.
     const int32_t small = 4200;
     QCOMPARE(vexal_plan_measure_start(&small, 1, VEXAL_EFFORT_MEASURE, 10.0, nullptr), int(VEXAL_OK));
