@@ -1,4 +1,4 @@
-#include "curvereduction.h"
+#include "processing/curvereduction.h"
 
 #include <algorithm>
 #include <cmath>

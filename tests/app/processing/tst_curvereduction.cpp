@@ -1,7 +1,7 @@
 // Reduction of a curve to the samples worth drawing: extremes survive, the
 // zoomed-in view keeps every sample, degenerate input stays safe.
 
-#include "curvereduction.h"
+#include "processing/curvereduction.h"
 
 #include <QLocale>
 #include <QtTest>
