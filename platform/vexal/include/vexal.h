@@ -229,7 +229,12 @@ enum {
 typedef void (*vexal_log_handler)(int level, const char *message, void *context);
 VEXAL_API void vexal_set_log_handler(vexal_log_handler handler, void *context);
 
-/* ---- Measured FFT plans ------------------------------------------------- */
+/* ---- Measured FFT plans -------------------------------------------------
+ * The functions below may be called from any thread. Those that touch the
+ * wisdom (load, save, forget, and vexal_plan_is_measured for a size not
+ * cached) share FFTW's planner with the background measurement and wait for
+ * the size it is measuring; call them at start-up or between runs.
+ */
 
 /* Planning effort of the background measurement. */
 enum {
