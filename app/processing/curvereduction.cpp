@@ -46,13 +46,19 @@ std::vector<int> minMaxSampleIndices(const double *values, int count, double fir
     if (last < count && firstKey + last * step <= viewMax)
         ++last; // a sample exactly on the right edge is visible
     std::vector<int> picked;
+    // Indices come in ascending order; one picked twice is kept once.
+    const auto add = [&picked](int i) {
+        if (picked.empty() || picked.back() < i)
+            picked.push_back(i);
+    };
     if (first > 0)
-        picked.push_back(first - 1);
+        add(first - 1);
     if (last - first <= 2 * columns) {
         for (int i = first; i < last; ++i)
-            picked.push_back(i);
+            add(i);
     } else {
-        picked.reserve(std::size_t(2 * columns + 2));
+        picked.reserve(std::size_t(2 * columns + 4));
+        add(first); // the curve starts and ends where it did, to the sample
         const double width = (viewMax - viewMin) / columns;
         int begin = first;
         for (int c = 0; c < columns && begin < last; ++c) {
@@ -72,17 +78,17 @@ std::vector<int> minMaxSampleIndices(const double *values, int count, double fir
             }
             if (lo < 0) {
                 if (end > begin)
-                    picked.push_back(begin);
+                    add(begin);
             } else {
-                picked.push_back(std::min(lo, hi));
-                if (lo != hi)
-                    picked.push_back(std::max(lo, hi));
+                add(std::min(lo, hi));
+                add(std::max(lo, hi));
             }
             begin = end;
         }
+        add(last - 1);
     }
-    if (last < count && last >= 0)
-        picked.push_back(last);
+    if (last < count)
+        add(last);
     return picked;
 }
 

@@ -12,8 +12,9 @@ namespace TavrixStudio {
 // When more than two samples per column fall into the visible range, each
 // column keeps its smallest and its largest sample (in sample order), so a
 // peak, a spur or a glitch of one sample still reaches its pixel and the
-// y range of the curve is kept exactly; otherwise (zoomed in) every visible
-// sample is kept. The nearest sample outside the range on either side is
+// y range of the curve is kept exactly, and the first and last visible
+// samples stay so the curve's key range is kept too; otherwise (zoomed in)
+// every visible sample is kept. The nearest sample outside the range on either side is
 // kept too, so the line runs on to the chart's edges. NaN samples are passed
 // over when looking for a column's extremes; a column of NaN alone keeps its
 // first one, so the gap stays visible.

@@ -93,8 +93,8 @@ void TestCurveReduction::extremesSurvive_data()
 }
 
 // A one-sample peak, dip or empty spectrum bin among a million samples still
-// reaches the chart, and the curve's visible y range is kept exactly, with
-// about two points per column.
+// reaches the chart, and the curve's visible y and key ranges are kept
+// exactly, with about two points per column.
 void TestCurveReduction::extremesSurvive()
 {
     QFETCH(int, count);
@@ -110,7 +110,7 @@ void TestCurveReduction::extremesSurvive()
 
     QVERIFY(ascendingUnique(picked));
     QVERIFY(std::binary_search(picked.begin(), picked.end(), spikeAt));
-    QVERIFY2(int(picked.size()) <= 2 * columns + 2, qPrintable(QString::number(picked.size())));
+    QVERIFY2(int(picked.size()) <= 2 * columns + 4, qPrintable(QString::number(picked.size())));
     // The visible samples' extremes are among the picked ones.
     std::vector<int> visible, pickedVisible;
     for (int i = 0; i < count; ++i) {
@@ -124,6 +124,8 @@ void TestCurveReduction::extremesSurvive()
             pickedVisible.push_back(i);
     }
     QCOMPARE(range(v, pickedVisible), range(v, visible));
+    QCOMPARE(pickedVisible.front(), visible.front());
+    QCOMPARE(pickedVisible.back(), visible.back());
     // Nothing far outside the view is drawn.
     QVERIFY(picked.front() >= visible.front() - 1 && picked.back() <= visible.back() + 1);
 }
@@ -178,7 +180,7 @@ void TestCurveReduction::degenerateInput_data()
     QTest::newRow("NaN view") << ten << 1.0 << kNaN << 9.0 << 2 << std::vector<int>{0, 4, 5, 9};
     // NaN samples do not hide the extremes beside them; a NaN-only column keeps a gap.
     QTest::newRow("NaN among samples") << std::vector<double>{kNaN, 5, kNaN, -2, 1, kNaN, kNaN, kNaN, kNaN, kNaN}
-                                       << 1.0 << 0.0 << 9.0 << 2 << std::vector<int>{1, 3, 5};
+                                       << 1.0 << 0.0 << 9.0 << 2 << std::vector<int>{0, 1, 3, 5, 9};
 }
 
 void TestCurveReduction::degenerateInput()
