@@ -13,6 +13,8 @@
 #include "shell/framework/processplugin.h"
 #include "ui_mainwindow.h"
 
+#include <vexal.h>
+
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -114,6 +116,9 @@ void MainWindow::waitForNetworkDevices(int timeoutMs)
 
 MainWindow::~MainWindow()
 {
+    // The plan measurement may still report; the log forwarding ends with the window.
+    vexal_plan_measure_stop();
+    vexal_set_log_handler(nullptr, nullptr);
     delete m_ui;
 }
 
