@@ -94,7 +94,7 @@ std::pair<double, double> redrawMs(const QList<ProcessPlugin *> &plugins, int n,
         b->dt = 1.0 / 250000.0;
         b->values.resize(n);
         for (int i = 0; i < n; ++i)
-            b->values[i] = 0.5 * std::sin(2 * M_PI * 2500.0 * i * b->dt) + 1e-4 * std::sin(0.37 * i);
+            b->values[i] = 0.5 * std::sin(2 * M_PI * 5.0 * i / n) + 1e-3 * std::sin(0.37 * i); // same picture at any n
         for (ProcessPlugin *p : plugins)
             if (auto *dp = dynamic_cast<DataBlockProcessPlugin *>(p))
                 dp->blockProcess(b);
