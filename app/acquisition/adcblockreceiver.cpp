@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "acquisition/blockworkerpool.h"
 #include "device/device.h"
 #include "shell/framework/datablockprocessplugin.h"
 
@@ -57,10 +58,11 @@ double AdcBlockReceiver::intervalTime() const
 
 void AdcBlockReceiver::start(const QList<AdcReceiver *> &receivers,
                              const QVector<QSharedPointer<ChannelInfo>> &channels,
-                             const QList<DataBlockProcessPlugin *> &plugins)
+                             const QList<DataBlockProcessPlugin *> &plugins, int helpers)
 {
     clear();
     m_plugins = plugins;
+    m_pool.reset(new BlockWorkerPool(helpers < 0 ? BlockWorkerPool::helpersForMachine() : helpers));
     m_stopped = false;
     for (const QSharedPointer<ChannelInfo> &ch : channels)
         m_channels.insert(ch->num(), new ChProcInfo);
@@ -81,6 +83,7 @@ void AdcBlockReceiver::clear()
     qDeleteAll(m_channels);
     m_channels.clear();
     m_plugins.clear();
+    m_pool.reset();
 }
 
 quint64 AdcBlockReceiver::blockSamples(double blockTimeMs, double dt)
@@ -157,13 +160,39 @@ void AdcBlockReceiver::processData(QList<QSharedPointer<AdcReceiver::Data>> data
     if (out.isEmpty())
         return;
 
-    for (const QSharedPointer<DataBlock> &block : qAsConst(out)) {
-        for (DataBlockProcessPlugin *p : qAsConst(m_plugins)) {
-            if (p->procEnabled() && p->procAviable())
-                p->blockProcess(block);
+    processBlocks(out);
+    emit receiveBlock(out);
+}
+
+void AdcBlockReceiver::processBlocks(const DataBlockList &blocks)
+{
+    // One group per channel, its blocks in cutting order.
+    QVector<QVector<int>> groups;
+    QHash<ChannelInfo *, int> groupOf;
+    for (int i = 0; i < blocks.size(); ++i) {
+        const auto it = groupOf.constFind(blocks[i]->channel.data());
+        if (it == groupOf.constEnd()) {
+            groupOf.insert(blocks[i]->channel.data(), groups.size());
+            groups.append(QVector<int>{i});
+        } else {
+            groups[*it].append(i);
         }
     }
-    emit receiveBlock(out);
+    std::atomic_int next{0};
+    const auto job = [&] {
+        for (int g; (g = next.fetch_add(1)) < groups.size();) {
+            for (int i : qAsConst(groups[g])) {
+                for (DataBlockProcessPlugin *p : qAsConst(m_plugins)) {
+                    if (p->procEnabled() && p->procAviable())
+                        p->blockProcess(blocks[i]);
+                }
+            }
+        }
+    };
+    if (groups.size() > 1 && m_pool)
+        m_pool->run(job);
+    else
+        job();
 }
 
 } // namespace TavrixStudio

@@ -8,18 +8,25 @@
 #include <QVector>
 
 #include <atomic>
+#include <memory>
 
 #include "acquisition/adcreceiver.h"
 #include "acquisition/datablock.h"
 
 namespace TavrixStudio {
 
+class BlockWorkerPool;
 class DataBlockProcessPlugin;
 
 // Cuts the per-channel chunks of the ADC receivers into processing blocks and runs
 // the block processing plugins on them. Lives in the block worker thread:
-// processData() and every blockProcess() run there, on the plugins handed in at
-// start(), whose active state they read as it is at each block. setBlockTime()
+// processData() runs there and hands the blocks of different channels to a
+// small pool (the worker thread and a few helpers, see BlockWorkerPool), so
+// blockProcess() of one plugin may run for two channels at once; one
+// channel's blocks are processed in order, each block by the plugins handed in
+// at start() in their order, reading their active state as it is at each
+// block. The batch is emitted, in cutting order, once all its blocks are done,
+// so the pool holds no more blocks than the batch itself. setBlockTime()
 // and the two getters may be called from any thread; start(), stop() and clear()
 // are called by the main thread while no chunk is being delivered.
 class AdcBlockReceiver : public QObject
@@ -48,8 +55,9 @@ public:
 
     // Connects to the run's ADC receivers, prepares every run channel and keeps
     // the block plugins, in plugin-list order, for the run.
+    // The pool's helpers start here and are joined by clear() or the destructor.
     void start(const QList<AdcReceiver *> &receivers, const QVector<QSharedPointer<ChannelInfo>> &channels,
-               const QList<DataBlockProcessPlugin *> &plugins);
+               const QList<DataBlockProcessPlugin *> &plugins, int helpers = -1);
     void stop();
     void clear();
 
@@ -67,11 +75,15 @@ private slots:
     void processData(QList<QSharedPointer<TavrixStudio::AdcReceiver::Data>> dataList);
 
 private:
+    // Runs the plugins on every block, blocks of different channels in parallel.
+    void processBlocks(const DataBlockList &blocks);
+
     mutable QMutex m_timeLock;
     double m_blockTime = 25.0;
     double m_intervalTime = 1000.0;
     QHash<int, ChProcInfo *> m_channels;
     QList<DataBlockProcessPlugin *> m_plugins;
+    std::unique_ptr<BlockWorkerPool> m_pool;
     QList<QMetaObject::Connection> m_connections;
     // Set by stop(): chunks still queued when a run stops are skipped, so the
     // worker's event loop ends without working off a backlog.

@@ -1,10 +1,14 @@
 #include "processing/blockgraphplugin.h"
 
+#include <QMutexLocker>
 #include <QVBoxLayout>
+
+#include <limits>
 
 #include "acquisition/channelinfo.h"
 #include "acquisition/datablock.h"
 #include "acquisition/indatachannelsconfig.h"
+#include "processing/curvereduction.h"
 #include "processing/plot.h"
 #include "shell/framework/runcontext.h"
 
@@ -16,6 +20,30 @@ BlockGraphPlugin::BlockGraphPlugin(const QString &name, const QString &resultNam
     qRegisterMetaType<QSharedPointer<QCPGraphDataContainer>>();
     if (QVBoxLayout *layout = RunContext::instance()->plotLayout())
         layout->addWidget(m_plot);
+    connect(m_plot.data(), &QCustomPlot::afterReplot, this, &BlockGraphPlugin::updateView);
+}
+
+void BlockGraphPlugin::updateView()
+{
+    const bool wholeCurve = m_plot->config().x.autoscale;
+    const QCPRange range = m_plot->xAxis->range();
+    QMutexLocker lock(&m_viewLock);
+    m_viewMin = wholeCurve ? std::numeric_limits<double>::quiet_NaN() : range.lower;
+    m_viewMax = wholeCurve ? std::numeric_limits<double>::quiet_NaN() : range.upper;
+    m_viewColumns = m_plot->axisRect()->width();
+}
+
+std::vector<int> BlockGraphPlugin::drawnSamples(const double *values, int count, double firstKey, double step) const
+{
+    double viewMin, viewMax;
+    int columns;
+    {
+        QMutexLocker lock(&m_viewLock);
+        viewMin = m_viewMin;
+        viewMax = m_viewMax;
+        columns = m_viewColumns;
+    }
+    return minMaxSampleIndices(values, count, firstKey, step, viewMin, viewMax, columns);
 }
 
 BlockGraphPlugin::~BlockGraphPlugin()

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QMutex>
 #include <QPointer>
 #include <QString>
+
+#include <vector>
 
 #include "shell/framework/datablockprocessplugin.h"
 
@@ -12,7 +15,10 @@ namespace TavrixStudio {
 // Common part of the graph plugins: one chart with one curve per run channel
 // (curve i belongs to channel num i), whose data the derived plugin prepares in
 // the worker thread as a QCPGraphDataContainer stored under resultName().
-// Everything except the derived blockProcess runs in the main thread.
+// The curve holds only the samples the chart can show (see drawnSamples()),
+// so drawing costs the same whatever the block length; the block keeps all.
+// Everything except the derived blockProcess and drawnSamples runs in the
+// main thread.
 class BlockGraphPlugin : public DataBlockProcessPlugin
 {
     Q_OBJECT
@@ -28,11 +34,25 @@ public:
     void blockShowResult(QSharedPointer<DataBlock> block) override;
     void blockDropResult(QSharedPointer<DataBlock> block) override;
 
+protected:
+    // Worker thread: indices of the samples worth drawing of a curve with keys
+    // firstKey + i * step, for the chart's width and x range at its latest
+    // redraw: min and max per pixel column, every sample when zoomed in, all
+    // of them before the chart was first laid out.
+    std::vector<int> drawnSamples(const double *values, int count, double firstKey, double step) const;
+
 private slots:
     void onChannelVisabilityChanged(bool visible);
 
 private:
+    // Main thread, after every redraw: what the worker reduces curves for.
+    void updateView();
+
     QPointer<Plot> m_plot;
+    mutable QMutex m_viewLock;
+    double m_viewMin = 0.0; // NaN: the whole curve (x autoscaled)
+    double m_viewMax = 0.0;
+    int m_viewColumns = 0; // 0: not laid out yet, keep every sample
     QList<QMetaObject::Connection> m_channelConnections;
     const QString m_resultName;
 };

@@ -23,11 +23,11 @@ void BlockTimeGraphPlugin::blockProcess(QSharedPointer<DataBlock> block)
     if (const Tavrix::DevAdcConfig *cfg = adc ? adc->adcConfig() : nullptr)
         shift = cfg->adcChTimeShift(cfg->adcChNum(block->channel->devChIdx()));
 
-    const int n = block->values.size();
-    QVector<QCPGraphData> points;
-    points.reserve(n);
     const double *v = block->values.constData();
-    for (int i = 0; i < n; ++i)
+    const std::vector<int> drawn = drawnSamples(v, block->values.size(), shift * 1000.0, block->dt * 1000.0);
+    QVector<QCPGraphData> points;
+    points.reserve(int(drawn.size()));
+    for (int i : drawn)
         points.append(QCPGraphData((shift + i * block->dt) * 1000.0, v[i]));
     auto data = QSharedPointer<QCPGraphDataContainer>::create();
     data->set(points, true);

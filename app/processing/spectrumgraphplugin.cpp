@@ -39,12 +39,14 @@ void SpectrumGraphPlugin::blockProcess(QSharedPointer<DataBlock> block)
     // 0 dB is a sine whose peak equals the range limit.
     const double ref = range / std::sqrt(2.0);
 
-    const int n = spectrum->size();
-    QVector<QCPGraphData> points;
-    points.reserve(n);
+    // The level in dB rises with the amplitude, so the amplitudes' extremes
+    // per pixel column are the levels' extremes, and only they need a logarithm.
     const double *s = spectrum->constData();
+    const std::vector<int> drawn = drawnSamples(s, spectrum->size(), 0.0, df);
+    QVector<QCPGraphData> points;
+    points.reserve(int(drawn.size()));
     const double refDb = 20.0 * std::log10(ref);
-    for (int i = 0; i < n; ++i)
+    for (int i : drawn)
         points.append(QCPGraphData(i * df, 20.0 * std::log10(s[i]) - refDb));
     auto data = QSharedPointer<QCPGraphDataContainer>::create();
     data->set(points, true);

@@ -2,6 +2,9 @@
 
 #include <vexal.h>
 
+#include <QFile>
+#include <QMutexLocker>
+
 #include <cmath>
 #include <vector>
 
@@ -43,9 +46,31 @@ SpectrumPlugin::SpectrumPlugin(QObject *parent)
         m_paramIds.append(panel ? panel->addParam(QString::fromLatin1(col.title)) : -1);
 }
 
+SpectrumPlugin::~SpectrumPlugin()
+{
+    vexal_plan_measure_stop();
+}
+
+void SpectrumPlugin::setPlanWisdomFile(const QString &path)
+{
+    QMutexLocker lock(&m_planLock);
+    m_wisdomFile = QFile::encodeName(path);
+}
+
+void SpectrumPlugin::requestMeasuredPlan(int n)
+{
+    QMutexLocker lock(&m_planLock);
+    if (m_wisdomFile.isEmpty() || n < VEXAL_MIN_SIZE || m_plannedSizes.contains(n))
+        return;
+    m_plannedSizes.insert(n);
+    const int32_t size = n;
+    vexal_plan_measure_start(&size, 1, VEXAL_EFFORT_MEASURE, PlanMeasureSeconds, m_wisdomFile.constData());
+}
+
 void SpectrumPlugin::blockProcess(QSharedPointer<DataBlock> block)
 {
     const int32_t n = int32_t(block->values.size());
+    requestMeasuredPlan(n);
     std::vector<double> windowed(size_t(n > 0 ? n : 1));
     vexal_window_info window{};
     if (vexal_scaled_window(block->values.constData(), n, m_windowCode, 0, &window, windowed.data()) != VEXAL_OK)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMetaType>
+#include <QMutex>
+#include <QSet>
 #include <QSharedPointer>
+#include <QString>
 #include <QVector>
 
 #include "shell/framework/datablockprocessplugin.h"
@@ -10,7 +14,9 @@ namespace TavrixStudio {
 
 // Windowed amplitude spectrum, peak and the dynamic figures (SNR, THD, SINAD,
 // SFDR, ENOB) of every block. blockProcess runs in the block worker thread, the
-// rest in the main thread.
+// rest in the main thread. Every block size met is handed once to the math
+// library's background plan measurement, which keeps its results in the
+// wisdom file set here.
 class SpectrumPlugin : public DataBlockProcessPlugin
 {
     Q_OBJECT
@@ -20,7 +26,15 @@ public:
     static constexpr int WindowCode = 7;
     static constexpr int Harmonics = 6;
 
+    // Seconds of measuring per block size; a size that takes longer keeps its quick plan.
+    static constexpr double PlanMeasureSeconds = 60.0;
+
     explicit SpectrumPlugin(QObject *parent = nullptr);
+    // Stops a plan measurement in progress.
+    ~SpectrumPlugin() override;
+
+    // Main thread: where measured plans are saved; empty (the default) measures nothing.
+    void setPlanWisdomFile(const QString &path);
 
     void blockProcess(QSharedPointer<DataBlock> block) override;
     void blockShowResult(QSharedPointer<DataBlock> block) override;
@@ -29,7 +43,13 @@ protected:
     void procProtSetEnabled(bool enabled) override;
 
 private:
+    // Worker thread: queues n for measuring, once per size.
+    void requestMeasuredPlan(int n);
+
     const int m_windowCode = WindowCode;
+    QMutex m_planLock;
+    QByteArray m_wisdomFile;
+    QSet<int> m_plannedSizes;
     QVector<int> m_paramIds;
 };
 

@@ -15,6 +15,8 @@
 #include "shell/translationdirs.h"
 #include "ui_mainwindow.h"
 
+#include <vexal.h>
+
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -120,6 +122,9 @@ void MainWindow::waitForNetworkDevices(int timeoutMs)
 
 MainWindow::~MainWindow()
 {
+    // The plan measurement may still report; the log forwarding ends with the window.
+    vexal_plan_measure_stop();
+    vexal_set_log_handler(nullptr, nullptr);
     delete m_ui;
 }
 

@@ -16,9 +16,32 @@
 #include "shell/settingsdialog.h"
 #include "ui_mainwindow.h"
 
+#include <vexal.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+
+#include "core/log.h"
 
 namespace TavrixStudio {
+
+namespace {
+
+// The math library's reports (plans loaded, measured, files ignored), from any thread.
+void logMathLibrary(int level, const char *message, void *)
+{
+    const QString text = QCoreApplication::translate("TavrixStudio::MainWindow", "FFT plans: %1")
+                             .arg(QString::fromUtf8(message));
+    if (level == VEXAL_LOG_WARNING)
+        Tavrix::Log::instance()->warning(text);
+    else
+        Tavrix::Log::instance()->detail(text);
+}
+
+} // namespace
 
 void MainWindow::setupPipeline()
 {
@@ -26,8 +49,20 @@ void MainWindow::setupPipeline()
     env->appendPlugin(new AdcBlockReceivePlugin(this));
     env->appendPlugin(new ACDCEstimatePlugin(this));
     env->appendPlugin(new BlockTimeGraphPlugin(this));
-    env->appendPlugin(new SpectrumPlugin(this));
+    auto *spectrum = new SpectrumPlugin(this);
+    env->appendPlugin(spectrum);
     env->appendPlugin(new SpectrumGraphPlugin(this));
+
+    // FFT plans measured in earlier sessions serve their block sizes at once;
+    // the sizes of this session are measured in the background and kept in
+    // the user's cache folder.
+    vexal_set_log_handler(logMathLibrary, nullptr);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!cache.isEmpty() && QDir().mkpath(cache)) {
+        const QString wisdom = QDir(cache).filePath(QStringLiteral("fft-plans.wisdom"));
+        vexal_wisdom_load(QFile::encodeName(wisdom).constData());
+        spectrum->setPlanWisdomFile(wisdom);
+    }
 
     ChannelSignalParamPanel *panel = env->paramPanel();
     addDockWidget(Qt::BottomDockWidgetArea, panel);

@@ -4,6 +4,9 @@
 //
 //   bench_pipeline throughput [seconds] [modules]
 //   bench_pipeline realtime [seconds] [modules] [rate]
+//   bench_pipeline redraw [seconds]
+// redraw: both charts with one module's 8 curves of 10 000-point blocks,
+// then of 1 048 576-point blocks; median redraw time of each.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +17,7 @@
 #include <kestosim.h>
 #include <nuvikapi.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +27,8 @@
 #include <vector>
 
 #include "acquisition/adcblockreceiveplugin.h"
+#include "acquisition/channelinfo.h"
+#include "acquisition/datablock.h"
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
 #include "kesto/kestoconfig.h"
@@ -33,6 +39,7 @@
 #include "processing/spectrumgraphplugin.h"
 #include "processing/spectrumplugin.h"
 #include "shell/environment.h"
+#include "shell/framework/datablockprocessplugin.h"
 
 using namespace TavrixStudio;
 
@@ -71,6 +78,76 @@ KestoDevRecord findRecord(const QByteArray &serial)
     return rec;
 }
 
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec * 1e-6;
+}
+
+// Median main-thread CPU time of a redraw of each chart with 8 curves of n points.
+std::pair<double, double> redrawMs(const QList<ProcessPlugin *> &plugins, int n, double seconds)
+{
+    for (const QSharedPointer<ChannelInfo> &ch : Environment::instance()->channelsConfig()->channels()) {
+        QSharedPointer<DataBlock> b(new DataBlock);
+        b->channel = ch;
+        b->dt = 1.0 / 250000.0;
+        b->values.resize(n);
+        for (int i = 0; i < n; ++i)
+            b->values[i] = 0.5 * std::sin(2 * M_PI * 5.0 * i / n) + 1e-3 * std::sin(0.37 * i); // same picture at any n
+        for (ProcessPlugin *p : plugins)
+            if (auto *dp = dynamic_cast<DataBlockProcessPlugin *>(p))
+                dp->blockProcess(b);
+        for (ProcessPlugin *p : plugins)
+            if (auto *dp = dynamic_cast<DataBlockProcessPlugin *>(p))
+                dp->blockShowResult(b);
+    }
+    Plot *charts[2] = {qobject_cast<BlockTimeGraphPlugin *>(plugins[2])->plot(),
+                       qobject_cast<SpectrumGraphPlugin *>(plugins[4])->plot()};
+    double medians[2];
+    for (int c = 0; c < 2; ++c) {
+        charts[c]->updateAxisAutoScale();
+        std::vector<double> ms;
+        QElapsedTimer wall;
+        wall.start();
+        while (wall.nsecsElapsed() < seconds * 0.5e9 || ms.size() < 5) {
+            const double t0 = threadCpuMs();
+            charts[c]->replot();
+            ms.push_back(threadCpuMs() - t0);
+        }
+        std::sort(ms.begin(), ms.end());
+        medians[c] = ms[ms.size() / 2];
+    }
+    return {medians[0], medians[1]};
+}
+
+double loadAverage()
+{
+    double load = -1;
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = -1;
+        std::fclose(f);
+    }
+    return load;
+}
+
+int redrawBench(QApplication &app, const QList<ProcessPlugin *> &plugins, double seconds)
+{
+    // Lay the charts out once, so the worker side knows their widths.
+    app.processEvents();
+    for (int c : {2, 4})
+        qobject_cast<BlockGraphPlugin *>(plugins[c])->plot()->replot();
+    const auto small = redrawMs(plugins, 10000, seconds);
+    const auto large = redrawMs(plugins, 1048576, seconds);
+    std::printf("redraw, main-thread CPU ms (median), 8 curves: time chart %.2f (10 000 points) vs %.2f "
+                "(1 048 576): %.2fx; spectrum chart %.2f vs %.2f: %.2fx; goal <= 1.5x\n",
+                small.first, large.first, large.first / small.first, small.second, large.second,
+                large.second / small.second);
+    std::printf("load average %.2f\n", loadAverage());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -79,8 +156,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool realtime = args.value(1) == QLatin1String("realtime");
+    const bool redraw = args.value(1) == QLatin1String("redraw");
     const double seconds = args.value(2, realtime ? "20" : "10").toDouble();
-    const int modules = args.value(3, realtime ? "4" : "1").toInt();
+    const int modules = redraw ? 1 : args.value(3, realtime ? "4" : "1").toInt();
     const double rate = args.value(4, "2000000").toDouble();
 
     QWidget central;
@@ -147,6 +225,8 @@ int main(int argc, char **argv)
     for (ProcessPlugin *p : env->plugins())
         if (p != env->receiveLauncher())
             p->procStartPrepare();
+    if (redraw)
+        return redrawBench(app, plugins, seconds);
     for (ProcessPlugin *p : env->plugins())
         p->procStart();
 

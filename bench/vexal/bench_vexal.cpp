@@ -1,7 +1,13 @@
 // Per-block cost of the signal-math chain (window, spectrum, peak, figures)
-// against a bare FFTW real-to-complex transform of the same size, planned the
-// same way (FFTW_ESTIMATE). Run by hand on a Release build:
-//   bench_vexal [seconds per measurement, default 0.3]
+// against a bare FFTW real-to-complex transform of the same size: first with
+// quick plans on both sides (FFTW_ESTIMATE), then at 2^20 once the library
+// has measured its plan in the background, against a bare transform planned
+// with FFTW_MEASURE. Times are thread CPU time, so other processes on a
+// shared machine disturb them less; the load average is printed with them.
+// Run by hand on a Release build:
+//   bench_vexal [seconds per measurement, default 0.3] [wisdom file]
+// With a wisdom file, its plans are loaded first and the measured ones saved
+// to it, so a second run skips the measuring.
 
 #include "vexal.h"
 
@@ -16,13 +22,34 @@
 #include <random>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr double kGoal = 3.0;
+constexpr double kMeasuredGoal = 1.3;
 
-// Best mean time per call in microseconds for each of the calls, timed in
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void printLoad(const char *when)
+{
+    double load[3] = {0, 0, 0};
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3)
+            load[0] = load[1] = load[2] = -1;
+        std::fclose(f);
+    }
+    std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+}
+
+// Best mean CPU time per call in microseconds for each of the calls, timed in
 // alternating short batches (about half a millisecond): on a shared, busy
 // machine most batches lose the processor for a while, so only the best
 // batch of many shows what the code itself costs, and alternating lets a
@@ -47,10 +74,10 @@ std::vector<double> timePerCall(const std::vector<std::function<void()>> &calls,
     const auto end = Clock::now() + std::chrono::duration<double>(seconds * calls.size());
     do {
         for (std::size_t c = 0; c < calls.size(); ++c) {
-            const auto t0 = Clock::now();
+            const double t0 = threadCpuSeconds();
             for (int i = 0; i < reps[c]; ++i)
                 calls[c]();
-            best[c] = std::min(best[c], std::chrono::duration<double>(Clock::now() - t0).count() / reps[c]);
+            best[c] = std::min(best[c], (threadCpuSeconds() - t0) / reps[c]);
         }
     } while (Clock::now() < end);
     for (double &b : best)
@@ -99,6 +126,9 @@ bool chain(const std::vector<double> &x, double *windowed, double *amp)
 int main(int argc, char **argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 0.3;
+    const char *wisdomFile = argc > 2 ? argv[2] : nullptr;
+    vexal_set_log_handler([](int, const char *message, void *) { std::fprintf(stderr, "vexal: %s\n", message); },
+                          nullptr);
     std::printf("%9s %12s %12s %8s %16s %8s %12s\n", "N", "fftw r2c us", "chain us", "ratio",
                 "fresh+unal. us", "ratio", "acdc us");
     bool allMet = true;
@@ -134,5 +164,55 @@ int main(int argc, char **argv)
         fftw_free(out);
     }
     std::printf("goal: both chains <= %.0fx the bare transform: %s\n", kGoal, allMet ? "met" : "missed");
-    return allMet ? 0 : 1;
+    printLoad("after the quick-plan table");
+
+    // 2^20 with measured plans: the library measures in its background thread
+    // while this thread goes on; the bare transform is planned the same way.
+    const int n = 1 << 20;
+    const int bins = n / 2 + 1;
+    const auto x = testSignal(n);
+    std::vector<double> windowed(x.size()), amp(static_cast<std::size_t>(bins));
+    double *in = fftw_alloc_real(static_cast<std::size_t>(n));
+    fftw_complex *out = fftw_alloc_complex(static_cast<std::size_t>(bins));
+    // Planned before the measurement: once wisdom exists FFTW answers quick plans from it too.
+    const fftw_plan estimatePlan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
+    bool ok = chain(x, windowed.data(), amp.data());
+    const double quickChainUs = timePerCall({[&] { ok = chain(x, windowed.data(), amp.data()) && ok; }}, seconds)[0];
+    if (wisdomFile)
+        vexal_wisdom_load(wisdomFile);
+    const auto t0 = Clock::now();
+    const int32_t size = n;
+    vexal_plan_measure_start(&size, 1, VEXAL_EFFORT_MEASURE, 300.0, wisdomFile);
+    // One block every 25 ms meanwhile, as continuous processing would: planning never holds one up.
+    std::vector<double> blockMs;
+    while (vexal_plan_measure_wait(0.025) == VEXAL_ERR_BUSY) {
+        const auto b0 = Clock::now();
+        ok = chain(x, windowed.data(), amp.data()) && ok;
+        blockMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - b0).count());
+    }
+    const double measureSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    std::sort(blockMs.begin(), blockMs.end());
+    const bool measured = vexal_plan_is_measured(n) == 1;
+
+    const fftw_plan measuredPlan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE); // from the library's wisdom
+    std::copy(x.begin(), x.end(), in);
+    const auto us = timePerCall({[&] { fftw_execute(estimatePlan); }, [&] { fftw_execute(measuredPlan); },
+                                 [&] { ok = chain(x, windowed.data(), amp.data()) && ok; }},
+                                seconds);
+    const bool met = ok && measured && us[2] <= kMeasuredGoal * us[1];
+    std::printf("\nN = %d: plan measured in %.1f s (wall), measured: %s; meanwhile %zu blocks on the quick plan, "
+                "wall ms median %.1f, max %.1f\n",
+                n, measureSeconds, measured ? "yes" : "NO", blockMs.size(),
+                blockMs.empty() ? 0.0 : blockMs[blockMs.size() / 2], blockMs.empty() ? 0.0 : blockMs.back());
+    std::printf("bare r2c: estimate %.1f us, measured %.1f us; chain: quick plan %.1f us, measured plan %.1f us\n",
+                us[0], us[1], quickChainUs, us[2]);
+    std::printf("goal: chain <= %.1fx the bare measured transform: %.2fx, %s\n", kMeasuredGoal, us[2] / us[1],
+                met ? "met" : "missed");
+    printLoad("at the end");
+    fftw_destroy_plan(estimatePlan);
+    fftw_destroy_plan(measuredPlan);
+    fftw_free(in);
+    fftw_free(out);
+    vexal_plan_measure_stop();
+    return allMet && met ? 0 : 1;
 }

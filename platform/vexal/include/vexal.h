@@ -13,10 +13,20 @@
  * and, independently, vexal_acdc_estimation.
  *
  * Threads: every function may be called from any thread, also concurrently.
- * FFT plans (FFTW_ESTIMATE) and window tables are made once per block size,
- * kept in a shared cache of the 8 most recently used sizes and reused; making
- * them is serialised inside the library. The first call for a new size pays
- * for them (a few tens of milliseconds for a million points).
+ * FFT plans and window tables are made once per block size, kept in a shared
+ * cache of the 8 most recently used sizes and reused; making them is
+ * serialised inside the library. The first call for a new size pays for them
+ * (a few tens of milliseconds for a million points).
+ *
+ * FFT plans: a size is first served by a quickly made plan (FFTW_ESTIMATE),
+ * or at once by a measured plan when the loaded wisdom covers it. Measured
+ * plans are made in a background thread (vexal_plan_measure_start) and
+ * replace the quick plan of a cached size when ready; calls in progress finish
+ * on the plan they started with, and both give the same results to within
+ * rounding. The measurements are kept as wisdom in a file of the caller's
+ * choice (vexal_wisdom_save / vexal_wisdom_load). A call for a size already
+ * cached never waits for planning; the first call for a new size waits for a
+ * measurement in progress, at most for its time limit.
  *
  * Return value: every function returns VEXAL_OK (0) on success or one of the
  * negative VEXAL_ERR_ codes below. On failure every scalar output the caller
@@ -66,7 +76,14 @@ enum {
      * limit is not a number. */
     VEXAL_ERR_ARGUMENT = -7,
     /* Memory for a window table, FFT plan or work buffer could not be had. */
-    VEXAL_ERR_NO_MEMORY = -8
+    VEXAL_ERR_NO_MEMORY = -8,
+    /* A wisdom file is damaged, truncated, or made by another library,
+     * FFTW version or processor family; it was ignored. */
+    VEXAL_ERR_WISDOM = -9,
+    /* A file could not be opened, read or written (also: no such file). */
+    VEXAL_ERR_FILE = -10,
+    /* The background plan measurement is still running. */
+    VEXAL_ERR_BUSY = -11
 };
 
 /* Window codes. */
@@ -194,6 +211,102 @@ VEXAL_API int vexal_calc_spectrum_params(const double *amplitude, int32_t bins, 
 
 /* English text of a return code, for logs; never null. */
 VEXAL_API const char *vexal_error_text(int code);
+
+/* ---- Log ----------------------------------------------------------------
+ * The library reports what it does with plans and wisdom files (loaded,
+ * ignored and why, measured, saved) through a handler the caller installs.
+ * The handler is called from the thread doing the work (the caller's or the
+ * background measurement thread) and must be thread-safe; it must not call
+ * vexal_set_log_handler. Calls are serialised, and once
+ * vexal_set_log_handler returns, the previous handler is no longer called.
+ * message is English text, valid only during the call. Null removes the
+ * handler (reports are then dropped).
+ */
+enum {
+    VEXAL_LOG_INFO = 1,    /* normal progress: wisdom loaded, a plan measured */
+    VEXAL_LOG_WARNING = 2  /* something was ignored or failed: damaged file, write error */
+};
+typedef void (*vexal_log_handler)(int level, const char *message, void *context);
+VEXAL_API void vexal_set_log_handler(vexal_log_handler handler, void *context);
+
+/* ---- Measured FFT plans -------------------------------------------------
+ * The functions below may be called from any thread. Those that touch the
+ * wisdom (load, save, forget, and vexal_plan_is_measured for a size not
+ * cached) share FFTW's planner with the background measurement and wait for
+ * the size it is measuring; call them at start-up or between runs.
+ */
+
+/* Planning effort of the background measurement. */
+enum {
+    VEXAL_EFFORT_MEASURE = 1, /* FFTW_MEASURE */
+    VEXAL_EFFORT_PATIENT = 2  /* FFTW_PATIENT: slower to plan, sometimes faster plans */
+};
+
+/*
+ * Loads plan wisdom from a file written by vexal_wisdom_save. The file is
+ * checked before FFTW sees it: its header must name this file format, the
+ * FFTW version and the processor family in use, and the wisdom text must
+ * have the recorded length and checksum. A file that fails a check is
+ * ignored with a warning to the log handler (VEXAL_ERR_WISDOM); a missing or
+ * unreadable file gives VEXAL_ERR_FILE, logged as information. Cached sizes
+ * that the wisdom covers switch to measured plans at once.
+ * Errors: VEXAL_ERR_NULL_POINTER, VEXAL_ERR_FILE, VEXAL_ERR_WISDOM,
+ * VEXAL_ERR_NO_MEMORY.
+ */
+VEXAL_API int vexal_wisdom_load(const char *path);
+
+/*
+ * Writes all wisdom gathered so far (loaded and measured) to path, through a
+ * temporary file beside it that replaces path when complete, so a reader
+ * never sees a half-written file. The folder must exist.
+ * Errors: VEXAL_ERR_NULL_POINTER, VEXAL_ERR_FILE, VEXAL_ERR_NO_MEMORY.
+ */
+VEXAL_API int vexal_wisdom_save(const char *path);
+
+/*
+ * Forgets all wisdom in memory. Plans already made stay in use; sizes
+ * planned afterwards get quick plans until measured again.
+ */
+VEXAL_API void vexal_wisdom_forget(void);
+
+/*
+ * Queues block sizes for measured planning in the background thread and
+ * returns at once; the thread starts if it is not running. Each size is
+ * planned with the given effort for at most seconds_per_size seconds of
+ * measuring (FFTW's time limit; a little more in practice), its cached quick
+ * plan is replaced (a size whose measuring is cut off by the limit keeps its
+ * quick plan, with a warning; a patient plan cut off falls back to the
+ * measured one), and when the queue is empty the wisdom is saved to
+ * save_path (null: not saved) if anything new was measured. Sizes below
+ * VEXAL_MIN_SIZE are skipped; a size already measured costs almost nothing.
+ * A later call adds its sizes to the queue; its effort, time limit and path
+ * apply from the next size on.
+ * Errors: VEXAL_ERR_NULL_POINTER (sizes null with count > 0),
+ * VEXAL_ERR_ARGUMENT (count < 0, unknown effort, seconds_per_size not a
+ * positive number), VEXAL_ERR_NO_MEMORY.
+ */
+VEXAL_API int vexal_plan_measure_start(const int32_t *sizes, int32_t count, int32_t effort,
+                                       double seconds_per_size, const char *save_path);
+
+/*
+ * Waits up to timeout_seconds (0: just asks) for the background measurement
+ * to finish its queue. VEXAL_OK when idle, VEXAL_ERR_BUSY when still running.
+ */
+VEXAL_API int vexal_plan_measure_wait(double timeout_seconds);
+
+/*
+ * Drops the queued sizes, cuts the size being measured short (it keeps its
+ * quick plan), saves nothing further and joins the background thread; this
+ * takes about as long as one candidate measurement of FFTW. Call it before
+ * the program ends if a measurement may be running.
+ */
+VEXAL_API void vexal_plan_measure_stop(void);
+
+/*
+ * 1 if size n is served by a measured plan: its cached plan is measured or,
+ * for a size not cached, the wisdom in memory covers it. 0 otherwise.
+ */
+VEXAL_API int vexal_plan_is_measured(int32_t n);
 
 #ifdef __cplusplus
 }

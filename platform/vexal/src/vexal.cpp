@@ -14,8 +14,8 @@
 
 static_assert(sizeof(vexal_window_info) == 64, "the window record is a 64-byte value");
 
-using Vexal::SizeTables;
 using Vexal::WindowCache;
+using Vexal::WindowTables;
 
 namespace {
 
@@ -165,7 +165,7 @@ int acdcPlain(const double *x, int32_t count, double *dc, double *ac)
     return VEXAL_OK;
 }
 
-int acdcWindowed(const SizeTables &t, const double *x, double *dc, double *ac)
+int acdcWindowed(const WindowTables &t, const double *x, double *dc, double *ac)
 {
     const double *w = t.scaledWindow.data();
     // Two partial sums each: independent add chains, and a little less rounding.
@@ -254,7 +254,7 @@ int vexal_acdc_estimation(const double *samples, int32_t count, double *dc, doub
             rc = acdcPlain(samples, count, dc, ac);
         } else {
             const auto tables = WindowCache::get(count);
-            rc = tables ? acdcWindowed(*tables, samples, dc, ac) : VEXAL_ERR_NO_MEMORY;
+            rc = tables ? acdcWindowed(*tables->window, samples, dc, ac) : VEXAL_ERR_NO_MEMORY;
         }
     } catch (const std::bad_alloc &) {
         rc = VEXAL_ERR_NO_MEMORY;
@@ -281,7 +281,7 @@ int vexal_scaled_window(const double *samples, int32_t n, int32_t window_code, i
         const auto tables = WindowCache::get(n);
         if (!tables)
             return VEXAL_ERR_NO_MEMORY;
-        const double *w = tables->scaledWindow.data();
+        const double *w = tables->window->scaledWindow.data();
         std::uint64_t flags = 0;
         for (int32_t i = 0; i < n; ++i) {
             const double x = samples[i];
@@ -296,8 +296,8 @@ int vexal_scaled_window(const double *samples, int32_t n, int32_t window_code, i
         info.window_code = window_code;
         info.size = n;
         info.lobe_half_width = kLobeHalfWidth;
-        info.coherent_gain = tables->coherentGain;
-        info.enbw_bins = tables->enbwBins;
+        info.coherent_gain = tables->window->coherentGain;
+        info.enbw_bins = tables->window->enbwBins;
         *window = info;
         return VEXAL_OK;
     } catch (const std::bad_alloc &) {
@@ -431,6 +431,12 @@ const char *vexal_error_text(int code)
         return "Argument out of range";
     case VEXAL_ERR_NO_MEMORY:
         return "Out of memory";
+    case VEXAL_ERR_WISDOM:
+        return "Wisdom file damaged or foreign";
+    case VEXAL_ERR_FILE:
+        return "File could not be read or written";
+    case VEXAL_ERR_BUSY:
+        return "Plan measurement still running";
     default:
         return "Unknown error";
     }

@@ -1,5 +1,7 @@
 #include "windowcache.h"
 
+#include "planner.h"
+
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -11,15 +13,6 @@ namespace {
 constexpr double kCoeffs[7] = {0.271051400693424, 0.433297939234485, 0.218122999543110, 0.065925446388031,
                                0.010811742098371, 0.000776584825226, 0.000013887217352};
 constexpr std::size_t kCapacity = 8;
-
-// FFTW's planner (and plan destruction) is not thread-safe; every use goes
-// through this lock. Lock order: cache lock before planner lock.
-std::mutex &plannerMutex()
-{
-    // Never destroyed: plans may be released from threads ending after exit() began.
-    static std::mutex *m = new std::mutex;
-    return *m;
-}
 
 struct Cache
 {
@@ -33,9 +26,19 @@ Cache &cache()
     return *c;
 }
 
+// Index of n in the cache, or -1; the cache lock must be held.
+int findLocked(const Cache &c, int n)
+{
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+        if (c.entries[i]->window->n == n)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 } // namespace
 
-SizeTables::SizeTables(int size) : n(size), scaledWindow(static_cast<std::size_t>(size))
+WindowTables::WindowTables(int size) : n(size), scaledWindow(static_cast<std::size_t>(size))
 {
     // One cosine table of a full period; cos(2 pi k i / N) is entry (k*i) mod N,
     // which keeps every argument small and exact.
@@ -64,47 +67,100 @@ SizeTables::SizeTables(int size) : n(size), scaledWindow(static_cast<std::size_t
         w *= inv;
         scaledSum += w;
     }
+}
 
-    const int bins = n / 2 + 1;
-    double *in = fftw_alloc_real(static_cast<std::size_t>(n));
-    fftw_complex *out = fftw_alloc_complex(static_cast<std::size_t>(bins));
-    if (in && out) {
-        std::lock_guard<std::mutex> lock(plannerMutex());
-        plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
-    }
-    fftw_free(in);
-    fftw_free(out);
+SizeTables::SizeTables(std::shared_ptr<const WindowTables> w, fftw_plan p, bool m)
+    : window(std::move(w)), plan(p), measured(m)
+{
 }
 
 SizeTables::~SizeTables()
 {
-    if (plan) {
-        std::lock_guard<std::mutex> lock(plannerMutex());
-        fftw_destroy_plan(plan);
-    }
+    Planner::destroy(plan);
 }
 
 std::shared_ptr<const SizeTables> WindowCache::get(int n)
 {
     Cache &c = cache();
-    std::lock_guard<std::mutex> lock(c.mutex);
-    for (std::size_t i = 0; i < c.entries.size(); ++i) {
-        if (c.entries[i]->n == n) {
-            std::shared_ptr<const SizeTables> hit = c.entries[i];
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        const int i = findLocked(c, n);
+        if (i >= 0) {
+            std::shared_ptr<const SizeTables> hit = c.entries[static_cast<std::size_t>(i)];
             if (i != 0) {
-                c.entries.erase(c.entries.begin() + static_cast<std::ptrdiff_t>(i));
+                c.entries.erase(c.entries.begin() + i);
                 c.entries.insert(c.entries.begin(), hit);
             }
             return hit;
         }
     }
-    auto made = std::make_shared<const SizeTables>(n);
-    if (!made->plan)
+
+    // Built outside the cache lock; two threads meeting a new size at once
+    // both build it and the first to return wins.
+    auto window = std::make_shared<const WindowTables>(n);
+    bool measured = false;
+    const fftw_plan plan = Planner::quickPlan(n, &measured);
+    if (!plan)
         return nullptr;
+    std::shared_ptr<const SizeTables> made;
+    try {
+        made = std::make_shared<const SizeTables>(std::move(window), plan, measured);
+    } catch (...) {
+        Planner::destroy(plan);
+        throw;
+    }
+
+    std::lock_guard<std::mutex> lock(c.mutex);
+    const int i = findLocked(c, n);
+    if (i >= 0)
+        return c.entries[static_cast<std::size_t>(i)];
     if (c.entries.size() >= kCapacity)
         c.entries.pop_back();
     c.entries.insert(c.entries.begin(), made);
     return made;
+}
+
+void WindowCache::upgrade(int n, fftw_plan measuredPlan)
+{
+    if (!measuredPlan)
+        return;
+    Cache &c = cache();
+    std::shared_ptr<const SizeTables> replaced;
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        const int i = findLocked(c, n);
+        if (i >= 0 && !c.entries[static_cast<std::size_t>(i)]->measured) {
+            auto &entry = c.entries[static_cast<std::size_t>(i)];
+            replaced = entry;
+            entry = std::make_shared<const SizeTables>(replaced->window, measuredPlan, true);
+            measuredPlan = nullptr;
+        }
+    }
+    // Released outside the cache lock; the old entry goes with its last user.
+    Planner::destroy(measuredPlan);
+}
+
+void WindowCache::upgradeFromWisdom()
+{
+    std::vector<int> sizes;
+    {
+        Cache &c = cache();
+        std::lock_guard<std::mutex> lock(c.mutex);
+        for (const auto &e : c.entries) {
+            if (!e->measured)
+                sizes.push_back(e->window->n);
+        }
+    }
+    for (int n : sizes)
+        upgrade(n, Planner::wisdomPlan(n));
+}
+
+std::shared_ptr<const SizeTables> WindowCache::peek(int n)
+{
+    Cache &c = cache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    const int i = findLocked(c, n);
+    return i >= 0 ? c.entries[static_cast<std::size_t>(i)] : nullptr;
 }
 
 } // namespace Vexal

@@ -7,6 +7,13 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -15,6 +22,7 @@
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
 #include "shell/environment.h"
+#include "shell/framework/datablockprocessplugin.h"
 #include "shell/settingsdialog.h"
 #include "support/fakeadcdevice.h"
 #include "support/modaldialog.h"
@@ -28,13 +36,14 @@ namespace {
 class Feeder
 {
 public:
-    Feeder(double chFreq, int channels) : m_dt(1.0 / chFreq)
+    Feeder(double chFreq, int channels, const QList<DataBlockProcessPlugin *> &plugins = {}, int helpers = 0)
+        : m_dt(1.0 / chFreq)
     {
         m_dev.reset(new FakeAdc::Device("F", chFreq * channels, QVector<int>(channels, 0)));
         for (int i = 0; i < channels; ++i)
             m_channels.append(m_list.add(m_dev, i, QStringLiteral("Channel %1").arg(i + 1)));
         m_next.fill(0, channels);
-        m_receiver.start({}, m_channels, {});
+        m_receiver.start({}, m_channels, plugins, helpers);
         QObject::connect(&m_receiver, &AdcBlockReceiver::receiveBlock,
                          [this](const DataBlockList &list) { blocks.append(list); });
     }
@@ -76,6 +85,51 @@ private:
     QVector<QSharedPointer<ChannelInfo>> m_channels;
     QVector<quint64> m_next;
     AdcBlockReceiver m_receiver;
+};
+
+// Notes, per block, which plugins processed it in which order, and across
+// blocks the order per channel and how many blocks were in process at once.
+// The first block waits (at most 10 s) for a second one to be in process, so a
+// receiver that processes one block at a time shows as no overlap.
+class RecordingPlugin : public DataBlockProcessPlugin
+{
+public:
+    RecordingPlugin(const QString &name, bool waitForOverlap)
+        : DataBlockProcessPlugin(name, false), m_waitForOverlap(waitForOverlap)
+    {
+    }
+
+    void blockProcess(QSharedPointer<DataBlock> block) override
+    {
+        const int inFlight = ++m_inFlight;
+        {
+            QMutexLocker lock(&m_lock);
+            maxInFlight = std::max(maxInFlight, inFlight);
+            firstValues[block->channel->num()].append(block->values.value(0));
+            threads.insert(QThread::currentThread());
+        }
+        QStringList trace = block->results.value("trace").toStringList();
+        trace << objectName();
+        block->results.insert("trace", trace);
+        if (m_waitForOverlap && !m_waited.exchange(true)) {
+            QElapsedTimer clock;
+            clock.start();
+            while (m_inFlight < 2 && clock.elapsed() < 10000)
+                QThread::msleep(1);
+        }
+        --m_inFlight;
+    }
+    void blockShowResult(QSharedPointer<DataBlock>) override {}
+
+    QMutex m_lock;
+    int maxInFlight = 0;
+    QHash<int, QVector<double>> firstValues;
+    QSet<QThread *> threads;
+
+private:
+    const bool m_waitForOverlap;
+    std::atomic_int m_inFlight{0};
+    std::atomic_bool m_waited{false};
 };
 
 bool isRun(const QVector<double> &v, double first)
@@ -301,6 +355,33 @@ private slots:
         edit(true, "0.001", "5");
         QCOMPARE(plugin.blockTime(), 0.001);
         QCOMPARE(plugin.blockInterval(), 5.0);
+    }
+
+    // Blocks of different channels are processed at the same time, each block
+    // by the plugins in their order and each channel's blocks in order; the
+    // batch keeps its cutting order.
+    void parallelChannels()
+    {
+        RecordingPlugin first(QStringLiteral("first"), true);
+        first.setObjectName(QStringLiteral("first"));
+        RecordingPlugin second(QStringLiteral("second"), false);
+        second.setObjectName(QStringLiteral("second"));
+        Feeder f(1000.0, 4, {&first, &second}, 1);
+        f.receiver().setBlockTime(10.0, 10.0);
+        f.feed(20); // two blocks per channel
+        f.feed(20);
+
+        QCOMPARE(f.blocks.size(), 16);
+        for (int i = 0; i < f.blocks.size(); ++i) {
+            const auto &b = f.blocks[i];
+            QCOMPARE(b->channel->num(), (i / 2) % 4);
+            QVERIFY(isRun(b->values, (i / 8) * 20 + (i % 2) * 10));
+            QCOMPARE(b->results.value("trace").toStringList(), QStringList({"first", "second"}));
+        }
+        QCOMPARE(first.maxInFlight, 2);
+        QCOMPARE(first.threads.size(), 2);
+        for (int ch = 0; ch < 4; ++ch)
+            QCOMPARE(first.firstValues.value(ch), QVector<double>({0, 10, 20, 30}));
     }
 
     // Through the receiver and worker threads: blocks come back to the main thread

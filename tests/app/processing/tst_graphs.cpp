@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 #include "acquisition/datablock.h"
@@ -98,6 +99,8 @@ private slots:
             Environment::instance()->appendPlugin(p);
         QSettings s;
         Environment::instance()->loadSettings(s);
+        // Wide enough that a 2 500-sample block's spectrum is drawn bin by bin.
+        m_central.resize(1000, 700);
         m_central.show();
 
         InDataChannelsConfig *list = Environment::instance()->channelsConfig();
@@ -188,6 +191,64 @@ private slots:
         QCOMPARE(bestKey, 1000.0);
         QVERIFY2(qAbs(best - db) < 0.01, qPrintable(QString::number(best)));
         QCOMPARE(m_spectrumGraph->plot()->yAxis->range(), QCPRange(-140, 0));
+    }
+
+    // A block of 2^20 samples reaches the charts as about two points per pixel
+    // column, a one-sample spike and the spectral line included; the block
+    // itself keeps every sample. Zoomed in, the curve has every sample in view.
+    void longBlockDrawnPerPixel()
+    {
+        Plot *timePlot = m_time->plot();
+        Plot *spectrumPlot = m_spectrumGraph->plot();
+        timePlot->replot(); // lays the charts out; the worker side learns their widths
+        spectrumPlot->replot();
+        const int timeColumns = timePlot->axisRect()->width();
+        const int spectrumColumns = spectrumPlot->axisRect()->width();
+        QVERIFY(timeColumns > 50 && spectrumColumns > 50);
+
+        const int n = 1 << 20;
+        auto b = sineBlock(m_chs[0], n, 1e5, 1.0, 1000.0);
+        b->values[777777] = 5.0;
+        showBlock(b);
+        QCOMPARE(b->values.size(), n);
+        const auto timeData = timePlot->graph(0)->data();
+        QVERIFY2(timeData->size() <= 2 * timeColumns + 4, qPrintable(QString::number(timeData->size())));
+        bool spikeDrawn = false;
+        for (auto it = timeData->constBegin(); it != timeData->constEnd(); ++it)
+            spikeDrawn = spikeDrawn || (it->value == 5.0 && qAbs(it->key - 7777.77) < 1e-6);
+        QVERIFY(spikeDrawn);
+        QVERIFY(qAbs(timeData->constBegin()->key) < 1e-12);
+        QVERIFY(qAbs((timeData->constEnd() - 1)->key - (n - 1) * 0.01) < 1e-6);
+
+        const auto spectrumData = spectrumPlot->graph(0)->data();
+        QVERIFY2(spectrumData->size() <= 2 * spectrumColumns + 4, qPrintable(QString::number(spectrumData->size())));
+        double best = -1e9, bestKey = 0;
+        for (auto it = spectrumData->constBegin(); it != spectrumData->constEnd(); ++it)
+            if (it->value > best) {
+                best = it->value;
+                bestKey = it->key;
+            }
+        // The strongest bin of the full spectrum, to the last bit.
+        const auto spectrum = b->results.value("Spectrum").value<QSharedPointer<QVector<double>>>();
+        QVERIFY(spectrum && spectrum->size() == n / 2 + 1);
+        const auto top = std::max_element(spectrum->constBegin(), spectrum->constEnd());
+        QCOMPARE(bestKey, (top - spectrum->constBegin()) * (1e5 / n));
+        QCOMPARE(best, 20.0 * std::log10(*top) - 20.0 * std::log10(10.0 / std::sqrt(2.0)));
+        QVERIFY(qAbs(best + 20.0) < 1.0);
+
+        // Zoomed to 100 samples of the time axis: every one of them, and one beyond each edge.
+        const PlotConfigDialog::Config saved = timePlot->config();
+        PlotConfigDialog::Config zoom = saved;
+        zoom.x = {false, 99.995, 100.995};
+        timePlot->setConfig(zoom);
+        timePlot->updateCfg();
+        showBlock(sineBlock(m_chs[0], n, 1e5, 1.0, 1000.0));
+        const auto zoomed = timePlot->graph(0)->data();
+        QCOMPARE(zoomed->size(), 102);
+        QVERIFY(qAbs(zoomed->at(1)->key - 100.0) < 1e-9);
+        QVERIFY(qAbs(zoomed->at(100)->key - 100.99) < 1e-9);
+        timePlot->setConfig(saved);
+        timePlot->updateCfg();
     }
 
     void blockWithoutSpectrumKeepsCurve()

@@ -1,4 +1,6 @@
+#include <QFile>
 #include <QHeaderView>
+#include <QTemporaryDir>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -13,6 +15,8 @@
 #include "processing/spectrumplugin.h"
 #include "shell/environment.h"
 #include "support/fakeadcdevice.h"
+
+#include <vexal.h>
 
 using namespace TavrixStudio;
 
@@ -115,6 +119,27 @@ private slots:
         QCOMPARE(cell(0, "AC").size(), 8);
         QCOMPARE(cell(0, "Peak Amp").size(), 8);
         QCOMPARE(cell(0, "SNR").section('.', 1).size(), 2);
+    }
+
+    // With a wisdom file set, the block sizes met are measured in the
+    // background and the plans saved there; without one nothing is measured.
+    void blockSizesMeasured()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("plans.wisdom");
+        auto sine = [](int i) { return std::sin(2 * M_PI * 1000.0 * i / 1e5); };
+        m_spectrum->blockProcess(makeBlock(m_ch, 2612, 1e5, sine));
+        QCOMPARE(vexal_plan_measure_wait(0.0), int(VEXAL_OK));
+        QCOMPARE(vexal_plan_is_measured(2612), 0);
+
+        m_spectrum->setPlanWisdomFile(path);
+        auto b = makeBlock(m_ch, 2614, 1e5, sine);
+        m_spectrum->blockProcess(b);
+        QVERIFY(b->results.contains("ENOB")); // the block does not wait for the plan
+        QCOMPARE(vexal_plan_measure_wait(120.0), int(VEXAL_OK));
+        QCOMPARE(vexal_plan_is_measured(2614), 1);
+        QVERIFY(QFile::exists(path));
+        m_spectrum->setPlanWisdomFile(QString());
     }
 
     // Failing steps keep what was stored before them; the panel keeps earlier figures.

@@ -367,11 +367,11 @@ void TestVexalInput::concurrentCallers()
 void TestVexalInput::errorTexts()
 {
     QSet<QString> texts;
-    for (int code = VEXAL_ERR_NO_MEMORY; code <= VEXAL_OK; ++code) {
+    for (int code = VEXAL_ERR_BUSY; code <= VEXAL_OK; ++code) {
         QVERIFY(vexal_error_text(code));
         texts.insert(QString::fromUtf8(vexal_error_text(code)));
     }
-    QCOMPARE(texts.size(), 1 - VEXAL_ERR_NO_MEMORY);
+    QCOMPARE(texts.size(), 1 - VEXAL_ERR_BUSY);
     QVERIFY(vexal_error_text(12345));
 }
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace TavrixStudio {
+
+// A few helper threads that join the calling thread in running one job at a
+// time: run(job) calls job() in the calling thread and in every helper at
+// once and returns when all of them have returned; the job shares out its
+// work itself. Helpers wait for the next job without using the processor.
+// run() is called by one thread at a time (the block worker); construction
+// and destruction (which joins the helpers) by any one thread while no run()
+// is in progress.
+class BlockWorkerPool
+{
+public:
+    explicit BlockWorkerPool(int helpers);
+    ~BlockWorkerPool();
+    BlockWorkerPool(const BlockWorkerPool &) = delete;
+    BlockWorkerPool &operator=(const BlockWorkerPool &) = delete;
+
+    int helpers() const { return int(m_threads.size()); }
+    void run(const std::function<void()> &job);
+
+    // Helpers for this machine: one fewer than its processor cores, at most
+    // three; a one-core machine gets none.
+    static int helpersForMachine();
+
+private:
+    void helperLoop();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    const std::function<void()> *m_job = nullptr;
+    unsigned long long m_generation = 0;
+    int m_running = 0;
+    bool m_quit = false;
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace TavrixStudio
