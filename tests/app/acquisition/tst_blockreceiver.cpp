@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "acquisition/adcblockreceiveplugin.h"
 #include "acquisition/adcblockreceiver.h"
@@ -102,7 +103,7 @@ public:
     {
         const int inFlight = ++m_inFlight;
         {
-            QMutexLocker lock(&m_lock);
+            std::lock_guard<std::mutex> lock(m_lock); // a lock the thread checker sees
             maxInFlight = std::max(maxInFlight, inFlight);
             firstValues[block->channel->num()].append(block->values.value(0));
             threads.insert(QThread::currentThread());
@@ -120,7 +121,7 @@ public:
     }
     void blockShowResult(QSharedPointer<DataBlock>) override {}
 
-    QMutex m_lock;
+    std::mutex m_lock;
     int maxInFlight = 0;
     QHash<int, QVector<double>> firstValues;
     QSet<QThread *> threads;
