@@ -102,6 +102,8 @@ public:
     void blockProcess(QSharedPointer<DataBlock> block) override
     {
         const int inFlight = ++m_inFlight;
+        if (inFlight >= 2)
+            m_overlapSeen = true;
         {
             std::lock_guard<std::mutex> lock(m_lock); // a lock the thread checker sees
             maxInFlight = std::max(maxInFlight, inFlight);
@@ -114,7 +116,7 @@ public:
         if (m_waitForOverlap && !m_waited.exchange(true)) {
             QElapsedTimer clock;
             clock.start();
-            while (m_inFlight < 2 && clock.elapsed() < 10000)
+            while (!m_overlapSeen && clock.elapsed() < 10000)
                 QThread::msleep(1);
         }
         --m_inFlight;
@@ -130,6 +132,7 @@ private:
     const bool m_waitForOverlap;
     std::atomic_int m_inFlight{0};
     std::atomic_bool m_waited{false};
+    std::atomic_bool m_overlapSeen{false};
 };
 
 bool isRun(const QVector<double> &v, double first)
