@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "acquisition/adcblockreceiveplugin.h"
 #include "acquisition/adcblockreceiver.h"
@@ -102,8 +103,10 @@ public:
     void blockProcess(QSharedPointer<DataBlock> block) override
     {
         const int inFlight = ++m_inFlight;
+        if (inFlight >= 2)
+            m_overlapSeen = true;
         {
-            QMutexLocker lock(&m_lock);
+            std::lock_guard<std::mutex> lock(m_lock); // a lock the thread checker sees
             maxInFlight = std::max(maxInFlight, inFlight);
             firstValues[block->channel->num()].append(block->values.value(0));
             threads.insert(QThread::currentThread());
@@ -114,14 +117,14 @@ public:
         if (m_waitForOverlap && !m_waited.exchange(true)) {
             QElapsedTimer clock;
             clock.start();
-            while (m_inFlight < 2 && clock.elapsed() < 10000)
+            while (!m_overlapSeen && clock.elapsed() < 10000)
                 QThread::msleep(1);
         }
         --m_inFlight;
     }
     void blockShowResult(QSharedPointer<DataBlock>) override {}
 
-    QMutex m_lock;
+    std::mutex m_lock;
     int maxInFlight = 0;
     QHash<int, QVector<double>> firstValues;
     QSet<QThread *> threads;
@@ -130,6 +133,7 @@ private:
     const bool m_waitForOverlap;
     std::atomic_int m_inFlight{0};
     std::atomic_bool m_waited{false};
+    std::atomic_bool m_overlapSeen{false};
 };
 
 bool isRun(const QVector<double> &v, double first)
