@@ -13,8 +13,11 @@ ACDCEstimatePlugin::ACDCEstimatePlugin(QObject *parent)
     : DataBlockProcessPlugin(QLatin1String(PluginName), true, parent)
 {
     if (ChannelSignalParamPanel *panel = RunContext::instance()->paramPanel()) {
-        m_dcId = panel->addParam(ResultKey::DC);
-        m_acId = panel->addParam(ResultKey::AC);
+        // Registered under the result names; the panel shows them translated.
+        m_dcId = panel->addParam(
+            QString::fromLatin1(QT_TRANSLATE_NOOP("TavrixStudio::ChannelSignalParamPanel", "DC")));
+        m_acId = panel->addParam(
+            QString::fromLatin1(QT_TRANSLATE_NOOP("TavrixStudio::ChannelSignalParamPanel", "AC")));
     }
 }
 

@@ -520,4 +520,11 @@
         <translation>Ошибка при ожидании событий поиска модулей Nuvik в сети</translation>
     </message>
 </context>
+<context>
+    <name>TavrixStudio::InReceiveLauncher</name>
+    <message>
+        <source>Channel </source>
+        <translation>Канал </translation>
+    </message>
+</context>
 </TS>

@@ -689,6 +689,10 @@
 <context>
     <name>TavrixStudio::MainWindow</name>
     <message>
+        <source>FFT plans: %1</source>
+        <translation>Планы БПФ: %1</translation>
+    </message>
+    <message>
         <source>Application started</source>
         <translation>Приложение запущено</translation>
     </message>
