@@ -394,7 +394,8 @@ void TestKestoOutput::cycleLoadedInPiecesIsSeamless()
 }
 
 // A send that fails mid-run ends generation: the error reaches the status
-// tracker once, acquisition goes on, and the next run generates again.
+// tracker once and is logged once, acquisition goes on, and the next run
+// generates again.
 void TestKestoOutput::sendErrorEndsGenerationNextRunGenerates()
 {
     KestoSim_SetSpeed(5.0);
@@ -422,7 +423,8 @@ void TestKestoOutput::sendErrorEndsGenerationNextRunGenerates()
     QVERIFY(!m_dev->outSyncGenRunning());
     QVERIFY(m_dev->adcStop().isSuccess());
     QCOMPARE(errors.count(), 1);
-    QTRY_COMPARE(log.count(LogLevel::LevelError, "Output data stream stop error"), 1);
+    QTRY_COMPARE(log.count(LogLevel::LevelError, "Data send error"), 1);
+    QCOMPARE(log.count(LogLevel::LevelError), 1);
 
     KestoSim_ClearFaults();
     // Within the preload, so whenever the stream thread gets its turn.
