@@ -409,7 +409,7 @@ void TestKestoOutput::sendErrorEndsGenerationNextRunGenerates()
     QVERIFY(errors.wait(10000));
     QCOMPARE(qvariant_cast<Error>(errors.at(0).at(0)).code(), KESTO_ERR_IO);
     QCOMPARE(m_dev->outSyncStatusTracker()->lastError().code(), KESTO_ERR_IO);
-    QVERIFY(m_dev->outSyncGenRunning());
+    QVERIFY(!m_dev->outSyncGenRunning());
 
     // Acquisition goes on; once the two seconds sent are played, the outputs hold still.
     QVector<double> ch31;
