@@ -96,18 +96,27 @@ bool DevOutSync::outSyncHasEnabledChannels() const
 
 bool DevOutSync::outSyncGenRunning() const
 {
-    return m_state == StateRunning || m_state == StateStopRequested;
+    return (m_state == StateRunning || m_state == StateStopRequested) && !m_modeEnded;
 }
 
 void DevOutSync::releaseMode()
 {
     QObject::disconnect(m_underflowConn);
     QObject::disconnect(m_errorConn);
+    QObject::disconnect(m_endedConn);
     m_currentMode = nullptr;
+    m_modeEnded = false;
+}
+
+void DevOutSync::stopEndedMode()
+{
+    if (m_modeEnded && (m_state == StateRunning || m_state == StateStopRequested))
+        outSyncGenStop();
 }
 
 Error DevOutSync::outSyncGenPrepare()
 {
+    stopEndedMode();
     if (outSyncGenRunning())
         return StdErrors::OutGenRunning();
 
@@ -165,6 +174,12 @@ Error DevOutSync::outSyncGenPrepare()
         err = mode->outSyncModeImplStartPrepare();
     }
 
+    // Made before the tracker's connection, so that whoever hears of the
+    // error from the tracker finds generation no longer running.
+    m_endedConn = QObject::connect(mode, &DevOutSyncModeImpl::errorOccured, m_tracker, [this](Error e) {
+        if (!e.isSuccess())
+            m_modeEnded = true;
+    });
     m_underflowConn = QObject::connect(mode, &DevOutSyncModeImpl::underflowOccured, m_tracker,
                                        &DevOutSyncStatusTracker::underflowOccured);
     m_errorConn = QObject::connect(mode, &DevOutSyncModeImpl::errorOccured, m_tracker,
@@ -234,6 +249,7 @@ Error DevOutSync::presetOutputs(OutRamSignalGenerator &gen)
 
 Error DevOutSync::outSyncGenStart()
 {
+    stopEndedMode();
     if (m_state == StateIdle) {
         const Error err = outSyncGenPrepare();
         if (!err.isSuccess())

@@ -60,14 +60,17 @@ public:
     bool outSyncDigValidRamSignal(int ch) const;
     // At least one enabled DAC channel or digital line has a signal.
     bool outSyncHasEnabledChannels() const;
-    // Running or stop requested.
+    // Running or stop requested, until the mode reports an error: that has
+    // ended generation, although stop is still due to collect the mode.
     bool outSyncGenRunning() const;
     int outSyncGenState() const { return m_state; }
     // The mode selected by the last preparation, or null.
     DevOutSyncModeImpl *outSyncCurrentMode() const { return m_currentMode; }
 
+    // After generation has ended on an error, stops first (the error has been
+    // reported already).
     Error outSyncGenPrepare();
-    // Prepares first when idle.
+    // Prepares first when idle or after generation has ended on an error.
     Error outSyncGenStart();
     Error outSyncGenStopRequest(unsigned int tout);
     // Requests the stop itself (30 s) when running, then waits for the mode;
@@ -77,6 +80,7 @@ public:
 private:
     Error presetOutputs(OutRamSignalGenerator &gen);
     void releaseMode();
+    void stopEndedMode();
 
     QList<DevOutSyncModeImpl *> m_modes;
     DevOutSyncModeImpl *m_currentMode = nullptr;
@@ -85,6 +89,9 @@ private:
     Device *m_device;
     QMetaObject::Connection m_underflowConn;
     QMetaObject::Connection m_errorConn;
+    QMetaObject::Connection m_endedConn;
+    // The current mode has reported an error: its generation has ended.
+    bool m_modeEnded = false;
 };
 
 } // namespace Tavrix

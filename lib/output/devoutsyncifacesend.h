@@ -15,7 +15,8 @@ public:
     // point. The device takes the whole block or refuses it; when it still holds
     // unsent data it cannot get rid of within tout ms it returns
     // DataSendInProgress() without taking the block. reserved is always 0 and
-    // is not read; tout 0 lets the device choose.
+    // is not read; tout 0 lets the device choose. The device logs any other
+    // failure itself, so callers only pass it on.
     virtual Error privOutSyncSendData(const double *dacData, unsigned int dacSize,
                                       const unsigned int *digData, unsigned int digSize,
                                       unsigned int reserved, unsigned int tout) = 0;

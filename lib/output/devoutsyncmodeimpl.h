@@ -15,7 +15,8 @@ class OutRamSignalGenerator;
 //
 // Threads: the operations are called from the GUI thread; the signals may be
 // emitted from a worker thread of the mode (they reach the controller's
-// tracker through queued connections then).
+// tracker through queued connections then). errorOccured means that
+// generation has ended on that error; the stop wait still follows.
 class DevOutSyncModeImpl : public QObject
 {
     Q_OBJECT

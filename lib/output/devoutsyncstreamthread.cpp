@@ -48,6 +48,8 @@ void DevOutSyncStreamThread::requestStop(unsigned int tout)
 void DevOutSyncStreamThread::run()
 {
     Error result = Error::Success();
+    // The device logs a failed send itself: it is not logged here again.
+    bool sendFailed = false;
     QVector<double> dac;
     QVector<unsigned int> dig;
     while (m_generator && result.isSuccess() && !m_stopReq.load()) {
@@ -59,23 +61,30 @@ void DevOutSyncStreamThread::run()
         if (result == StdErrors::DataSendInProgress()) {
             // The device still held the previous block: this one is dropped.
             result = Error::Success();
-        } else if (result.isSuccess() && m_hooks->privOutSyncUnderflowOccured()) {
+        } else if (!result.isSuccess()) {
+            sendFailed = true;
+        } else if (m_hooks->privOutSyncUnderflowOccured()) {
             emit underflowOccured();
         }
     }
 
+    const Error loopResult = result;
     const Error stopResult = m_hooks->privOutStreamStop(m_stopTout.load());
     if (result.isSuccess())
         result = stopResult;
     m_result = result;
     m_resultStored.store(true, std::memory_order_release);
 
-    if (!result.isSuccess()) {
-        Log::instance()->error(tr("Output data stream stop error"), result, m_device);
+    // One entry per fault: a stop failure is logged unless it repeats the
+    // error that ended the loop.
+    if (!loopResult.isSuccess() && !sendFailed)
+        Log::instance()->error(tr("Output data stream stop error"), loopResult, m_device);
+    if (!stopResult.isSuccess() && stopResult != loopResult)
+        Log::instance()->error(tr("Output data stream stop error"), stopResult, m_device);
+    if (!result.isSuccess())
         emit errorOccured(result);
-    } else {
+    else
         Log::instance()->detail(tr("Output data stream stopped successfully"), m_device);
-    }
 }
 
 } // namespace Tavrix

@@ -17,7 +17,9 @@ class OutRamSignalGenerator;
 // one second of points per block and sends it, until a stop is requested or a
 // step fails, then stops the device's output stream. A block the device
 // refuses as busy is dropped without error; buffer underflow is reported
-// after every block the device took.
+// after every block the device took. The error that ends the stream is
+// emitted; it is logged here unless it is a send error, which the device has
+// logged already.
 //
 // Threads: constructed, started, asked to stop and waited for by the
 // controlling (GUI) thread; run() steps the generator and calls the device's

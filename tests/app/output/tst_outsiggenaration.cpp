@@ -122,6 +122,8 @@ private slots:
         QCOMPARE(errors.at(0).at(0).value<DevPtr>(), DevPtr(dev));
         QCOMPARE(errors.at(0).at(2).toString(), QString("Data generation error"));
         QCOMPARE(errors.at(0).at(3).toString(), QString("Error occured during data generation"));
+        // The error ended that device's generation only.
+        QCOMPARE(plugin.runningDevs(), 1);
         dev->mode->raiseUnderflow();
         QTRY_COMPARE(underflows.count(), 1);
         QCOMPARE(underflows.at(0).at(0).value<DevPtr>(), DevPtr(dev));

@@ -170,13 +170,14 @@ class TestShellOutput : public QObject
         return Environment::instance()->deviceTree()->selectedList().value(0);
     }
 
-    // Channels 1 and 31, a 1 kHz sine on DAC channel 1, streamed output.
-    void configureStreamedSine()
+    // Channels 1 and 31 (none without acquisition), a 1 kHz sine on DAC
+    // channel 1, streamed output.
+    void configureStreamedSine(bool acquire = true)
     {
         QSharedPointer<Tavrix::Device> dev = module();
         std::unique_ptr<Tavrix::kestoConfig> cfg(static_cast<Tavrix::kestoConfig *>(dev->config()->clone()));
         for (int i = 0; i < 32; ++i)
-            cfg->setAdcChEnabled(i, i == 0 || i == 30);
+            cfg->setAdcChEnabled(i, acquire && (i == 0 || i == 30));
         cfg->setFreqAdc(100000.0);
         cfg->outSyncSetRamMode(Tavrix::OutSyncRamModeStream);
         cfg->outSyncDacSetSignal(0, QSharedPointer<Tavrix::DacSignalSin>::create(2.0, 0.0, 1000.0, 0.0, false));
@@ -336,9 +337,19 @@ private slots:
         QVERIFY(action("actionStart")->isEnabled());
     }
 
-    void sendErrorEndsGenerationButNotAcquisition()
+    void sendErrorEndsGeneration_data()
     {
-        configureStreamedSine();
+        QTest::addColumn<bool>("acquire");
+        QTest::newRow("acquisition goes on") << true;
+        QTest::newRow("generation only: the run ends") << false;
+    }
+
+    // One log entry and one box for the fault; the run ends only when no
+    // device is left running; the next run generates again.
+    void sendErrorEndsGeneration()
+    {
+        QFETCH(bool, acquire);
+        configureStreamedSine(acquire);
         int sendErrors = 0;
         QObject scope; // ends the connection with the test function
         connect(Tavrix::Log::instance(), &Tavrix::Log::message, &scope,
@@ -353,9 +364,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!boxes.isEmpty(), 10000);
         QVERIFY2(boxes.first().startsWith("Data generation error: "), qPrintable(boxes.first()));
         QVERIFY(boxes.first().contains("Error occured during data generation"));
-        // Acquisition goes on.
-        QCOMPARE(Environment::instance()->receiveLauncher()->runningDevs(), 1);
-        QVERIFY(action("actionStop")->isEnabled());
+        QCOMPARE(Environment::instance()->outGeneration()->runningDevs(), 0);
+        if (acquire) {
+            QCOMPARE(Environment::instance()->receiveLauncher()->runningDevs(), 1);
+            QVERIFY(action("actionStop")->isEnabled());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(action("actionStart")->isEnabled(), 5000);
+            QVERIFY(!action("actionStop")->isEnabled());
+        }
         QTest::qWait(300);
         QCOMPARE(sendErrors, 1);
         QCOMPARE(boxes.size(), 1);

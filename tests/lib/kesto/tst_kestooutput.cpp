@@ -394,7 +394,8 @@ void TestKestoOutput::cycleLoadedInPiecesIsSeamless()
 }
 
 // A send that fails mid-run ends generation: the error reaches the status
-// tracker once, acquisition goes on, and the next run generates again.
+// tracker once and is logged once, acquisition goes on, and the next run
+// generates again.
 void TestKestoOutput::sendErrorEndsGenerationNextRunGenerates()
 {
     KestoSim_SetSpeed(5.0);
@@ -408,7 +409,7 @@ void TestKestoOutput::sendErrorEndsGenerationNextRunGenerates()
     QVERIFY(errors.wait(10000));
     QCOMPARE(qvariant_cast<Error>(errors.at(0).at(0)).code(), KESTO_ERR_IO);
     QCOMPARE(m_dev->outSyncStatusTracker()->lastError().code(), KESTO_ERR_IO);
-    QVERIFY(m_dev->outSyncGenRunning());
+    QVERIFY(!m_dev->outSyncGenRunning());
 
     // Acquisition goes on; once the two seconds sent are played, the outputs hold still.
     QVector<double> ch31;
@@ -422,7 +423,8 @@ void TestKestoOutput::sendErrorEndsGenerationNextRunGenerates()
     QVERIFY(!m_dev->outSyncGenRunning());
     QVERIFY(m_dev->adcStop().isSuccess());
     QCOMPARE(errors.count(), 1);
-    QTRY_COMPARE(log.count(LogLevel::LevelError, "Output data stream stop error"), 1);
+    QTRY_COMPARE(log.count(LogLevel::LevelError, "Data send error"), 1);
+    QCOMPARE(log.count(LogLevel::LevelError), 1);
 
     KestoSim_ClearFaults();
     // Within the preload, so whenever the stream thread gets its turn.

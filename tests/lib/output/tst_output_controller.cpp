@@ -184,6 +184,8 @@ private slots:
     void failingStopWaitClearsTheMode();
     void digitalOnlyRunsWithoutMode();
     void trackerForwardsWhilePrepared();
+    void modeErrorEndsGeneration_data();
+    void modeErrorEndsGeneration();
     void repeatedPrepareConnectsOnce();
     void genSignalSettersChangeTheConfiguration();
 
@@ -483,6 +485,49 @@ void TestOutputController::trackerForwardsWhilePrepared()
     m_stream->emitError(Error(-9, "late"));
     QCOMPARE(underflows.count(), 1);
     QCOMPARE(errors.count(), 1);
+}
+
+void TestOutputController::modeErrorEndsGeneration_data()
+{
+    QTest::addColumn<bool>("stopFirst");
+    QTest::newRow("stopped, then started") << true;
+    QTest::newRow("started again without stop") << false;
+}
+
+// An error of the mode ends generation: whoever hears of it from the tracker
+// already finds generation not running, and the next start works, collecting
+// the ended mode itself when nobody stopped it.
+void TestOutputController::modeErrorEndsGeneration()
+{
+    QFETCH(bool, stopFirst);
+    const Error sendError(-9, "send failed", Error::ErrorTypeModuleApi);
+    enableDac(0, QSharedPointer<DacSignalConst>::create(1.0));
+    QVERIFY(m_dev->outSyncGenStart().isSuccess());
+    bool runningWhenReported = true;
+    QObject scope;
+    connect(m_dev->outSyncStatusTracker(), &DevOutSyncStatusTracker::errorOccured, &scope,
+            [&]() { runningWhenReported = m_dev->outSyncGenRunning(); });
+    m_stream->emitError(sendError);
+    QVERIFY(!runningWhenReported);
+    QVERIFY(!m_dev->outSyncGenRunning());
+
+    // The stop wait of a stream that ended on an error returns that error.
+    m_stream->failures.insert("stopWait", sendError);
+    m_log.clear();
+    QStringList calls{"1:stopRequest", "1:stopWait"};
+    if (stopFirst) {
+        QVERIFY(m_dev->outSyncGenStopRequest(30000).isSuccess());
+        QCOMPARE(m_dev->outSyncGenStop(), sendError);
+        QCOMPARE(m_log, calls);
+        QCOMPARE(m_dev->outSyncGenState(), int(DevOutSync::StateIdle));
+        m_log.clear();
+        calls.clear();
+    }
+    QVERIFY(m_dev->outSyncGenStart().isSuccess());
+    QCOMPARE(m_log, calls + QStringList({"1:sigSet", "1:startPrepare", "1:start"}));
+    QVERIFY(m_dev->outSyncGenRunning());
+    m_stream->failures.clear();
+    QVERIFY(m_dev->outSyncGenStop().isSuccess());
 }
 
 void TestOutputController::repeatedPrepareConnectsOnce()

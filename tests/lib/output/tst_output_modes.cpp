@@ -74,9 +74,11 @@ protected:
 };
 
 const Error HookFault(-9, "hook failed", ErrorTypeModuleApi);
+const Error StopFault(-12, "stop failed", ErrorTypeModuleApi);
 
 // The device side of both modes. Records every call and the data it takes;
-// a hook named in `failures` returns HookFault ("send#3": the third send).
+// a hook named in `failures` returns its error ("send#3": the third send),
+// and a failed send is logged like a device does.
 // Sends may be held back like a module waiting for room: only the first
 // `allowedSends` return until more are allowed. Called from the test thread
 // and from a stream thread, so everything is behind one lock.
@@ -93,8 +95,12 @@ public:
         while (m_allowedSends >= 0 && idx > m_allowedSends)
             m_moreSends.wait(lock);
         m_calls << QString("send %1+%2").arg(dacSize).arg(digSize);
-        if (m_failures.contains(QString("send#%1").arg(idx)))
-            return m_failures.value(QString("send#%1").arg(idx));
+        const Error err = m_failures.value(QString("send#%1").arg(idx), Success());
+        if (!err.isSuccess()) {
+            if (err != StdErrors::DataSendInProgress())
+                Log::instance()->error("Data send error", err);
+            return err;
+        }
         m_dac.append(QVector<double>(dacData, dacData + dacSize));
         m_dig.append(QVector<unsigned int>(digData, digData + digSize));
         m_takenSends << idx;
@@ -126,10 +132,10 @@ public:
     }
     Error privOutCycleGenStop() override { return step("cycleStop"); }
 
-    void fail(const QString &hook)
+    void fail(const QString &hook, const Error &err = HookFault)
     {
         std::unique_lock<std::mutex> lock(m_lock);
-        m_failures.insert(hook, HookFault);
+        m_failures.insert(hook, err);
     }
     void failSendBusy(int idx)
     {
@@ -220,6 +226,14 @@ public:
         for (const auto &m : m_records)
             n += m->level().number() == LogLevel::LevelError ? 1 : 0;
         return n;
+    }
+    Error lastError() const
+    {
+        for (auto it = m_records.crbegin(); it != m_records.crend(); ++it) {
+            if ((*it)->level().number() == LogLevel::LevelError)
+                return (*it)->err();
+        }
+        return Success();
     }
 
 private:
@@ -528,23 +542,28 @@ void TestOutputModes::streamUnderflowReported()
 void TestOutputModes::streamEndsOnError_data()
 {
     QTest::addColumn<bool>("sendFails");
-    QTest::addColumn<bool>("stopFails");
-    QTest::newRow("send error") << true << false;
-    QTest::newRow("stop error") << false << true;
-    QTest::newRow("send error, then stop error") << true << true;
+    QTest::addColumn<Error>("stopError");
+    QTest::addColumn<int>("stopErrorEntries");
+    QTest::newRow("send error") << true << Success() << 0;
+    QTest::newRow("stop error") << false << StopFault << 1;
+    QTest::newRow("send error, then another stop error") << true << StopFault << 1;
+    QTest::newRow("send error, then the same from the stop") << true << HookFault << 0;
 }
 
 // A send error ends the stream by itself: the device's stream is still
-// stopped (with the default time-out), the error logged once, emitted, and
-// returned by the stop wait. A stop error counts only after a clean loop.
+// stopped (with the default time-out), the error emitted and returned by the
+// stop wait. Each fault is logged once: the device logs its send error, the
+// thread a stop error that is a new one. A stop error counts only after a
+// clean loop.
 void TestOutputModes::streamEndsOnError()
 {
     QFETCH(bool, sendFails);
-    QFETCH(bool, stopFails);
+    QFETCH(Error, stopError);
+    QFETCH(int, stopErrorEntries);
     if (sendFails)
         m_hooks->fail("send#3");
-    if (stopFails)
-        m_hooks->fail("streamStop");
+    if (!stopError.isSuccess())
+        m_hooks->fail("streamStop", stopError);
     m_hooks->allowSends(3);
     QSignalSpy errors(m_stream, &DevOutSyncModeImpl::errorOccured);
     LogSpy log;
@@ -558,11 +577,16 @@ void TestOutputModes::streamEndsOnError()
         m_hooks->allowSends(-1);
         QVERIFY(errors.wait(5000));
     }
-    QCOMPARE(m_stream->outSyncModeImplStopWait(), HookFault);
+    const Error ended = sendFails ? HookFault : stopError;
+    QCOMPARE(m_stream->outSyncModeImplStopWait(), ended);
     QCOMPARE(errors.count(), 1);
-    QCOMPARE(qvariant_cast<Error>(errors.at(0).at(0)), HookFault);
-    QTRY_COMPARE(log.count(LogLevel::LevelError, "Output data stream stop error"), 1);
-    QCOMPARE(log.errors(), 1);
+    QCOMPARE(qvariant_cast<Error>(errors.at(0).at(0)), ended);
+    const int sendErrorEntries = sendFails ? 1 : 0;
+    QTRY_COMPARE(log.errors(), sendErrorEntries + stopErrorEntries);
+    QCOMPARE(log.count(LogLevel::LevelError, "Data send error"), sendErrorEntries);
+    QCOMPARE(log.count(LogLevel::LevelError, "Output data stream stop error"), stopErrorEntries);
+    if (stopErrorEntries > 0)
+        QCOMPARE(log.lastError(), stopError);
     QCOMPARE(log.count(LogLevel::LevelDetail, "Output data stream stopped successfully"), 0);
 }
 
