@@ -6,6 +6,7 @@
 
 #include "device/device.h"
 #include "devices/devicetree.h"
+#include "devices/ipaddrconfig.h"
 #include "devices/kestotoolactions.h"
 #include "kesto/kestodevplugin.h"
 
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QHostAddress>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -69,12 +71,19 @@ private:
         if (!w || w->objectName() == QLatin1String("WaitDialog"))
             return;
         // A step may leave its dialog up a little (a file dialog reading its folder).
-        if (w == m_current && ++m_ticks < 30)
-            return;
-        const bool again = w == m_current;
-        m_current = w;
-        m_ticks = 0;
-        if (!again) {
+        if (w == m_current) {
+            if (++m_ticks < 30)
+                return;
+            m_ticks = 0;
+        } else {
+            // An earlier dialog shows again while a nested one closes: not a new one.
+            for (const QPointer<QWidget> &done : qAsConst(m_handled)) {
+                if (done == w)
+                    return;
+            }
+            m_handled << w;
+            m_current = w;
+            m_ticks = 0;
             if (auto *box = qobject_cast<QMessageBox *>(w))
                 m_seen << box->windowTitle() + "|" + box->text();
             if (m_steps.empty()) {
@@ -86,16 +95,24 @@ private:
             m_last = m_steps.front();
             m_steps.pop_front();
         }
-        if (m_last)
-            m_last(w);
-        else if (auto *dlg = qobject_cast<QDialog *>(w))
-            dlg->done(0);
+        // Run outside the timer's handler: a step that opens a nested dialog
+        // would otherwise keep this timer from firing until it returns.
+        QPointer<QWidget> target(w);
+        const Step step = m_last;
+        QMetaObject::invokeMethod(
+            this,
+            [target, step] {
+                if (target && step)
+                    step(target);
+            },
+            Qt::QueuedConnection);
     }
 
     QTimer m_timer;
     std::deque<Step> m_steps;
     Step m_last;
     QPointer<QWidget> m_current;
+    QList<QPointer<QWidget>> m_handled;
     int m_ticks = 0;
     QStringList m_seen;
     QStringList m_unexpected;
@@ -105,8 +122,12 @@ private:
 // over as the main window does, and the maintenance actions installed.
 struct ToolsFixture
 {
-    ToolsFixture() : tree(new TavrixStudio::DeviceTree(&widget, &window))
+    // ipAddrs: addresses at which the tree also looks for modules.
+    explicit ToolsFixture(const QStringList &ipAddrs = {}) : tree(new TavrixStudio::DeviceTree(&widget, &window))
     {
+        ipList = new TavrixStudio::IpAddrConfig(tree->devPlugins(), nullptr);
+        for (const QString &addr : ipAddrs)
+            ipList->addRecord(QStringLiteral("Nuvik"), QHostAddress(addr));
         for (int t = 0; t < 4; ++t) {
             actions[t] = new QAction(&window);
             tree->addAction(TavrixDevPlugin::ActionTypes(t), actions[t]);
@@ -118,6 +139,10 @@ struct ToolsFixture
     {
         for (int t = 1; t < 4; ++t)
             KestoDevPlugin::setActionHandler(TavrixDevPlugin::ActionTypes(t), {});
+        // The resolver outlives the fixture: take back what was handed to it.
+        while (ipList->rowCount() > 0)
+            ipList->remRecord(0);
+        delete ipList;
         for (const auto &dev : tree->deviceList())
             dev->close();
         delete tree;
@@ -145,5 +170,6 @@ struct ToolsFixture
     QWidget window;
     QTreeWidget widget;
     TavrixStudio::DeviceTree *tree;
+    TavrixStudio::IpAddrConfig *ipList;
     QAction *actions[4] = {};
 };

@@ -144,7 +144,7 @@ private slots:
         });
         f.action(TavrixDevPlugin::ActionDevAsyncIo)->trigger();
         QCOMPARE(script.pending(), 0);
-        QCOMPARE(script.unexpected(), QStringList());
+        QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(";")));
         }
         QCOMPARE(title, QStringList{"Asynchronous Input/Output. Nuvik-P-EU-D, N1 (usb-1)"});
         QCOMPARE(litOut, (QList<int>{0, 2}));
