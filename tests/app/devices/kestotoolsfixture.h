@@ -70,11 +70,16 @@ private:
         // The device tree's wait dialog closes itself.
         if (!w || w->objectName() == QLatin1String("WaitDialog"))
             return;
-        // A step may leave its dialog up a little (a file dialog reading its folder).
+        // A file dialog may drop a selection made while it still reads its folder: try again.
         if (w == m_current) {
-            if (++m_ticks < 30)
+            if (!w->inherits("QFileDialog") || ++m_ticks < 30)
                 return;
             m_ticks = 0;
+            if (++m_retries > 10) {
+                m_unexpected << QStringLiteral("still open: ") + w->windowTitle();
+                qobject_cast<QDialog *>(w)->done(0);
+                return;
+            }
         } else {
             // An earlier dialog shows again while a nested one closes: not a new one.
             for (const QPointer<QWidget> &done : qAsConst(m_handled)) {
@@ -84,6 +89,7 @@ private:
             m_handled << w;
             m_current = w;
             m_ticks = 0;
+            m_retries = 0;
             if (auto *box = qobject_cast<QMessageBox *>(w))
                 m_seen << box->windowTitle() + "|" + box->text();
             if (m_steps.empty()) {
@@ -114,6 +120,7 @@ private:
     QPointer<QWidget> m_current;
     QList<QPointer<QWidget>> m_handled;
     int m_ticks = 0;
+    int m_retries = 0;
     QStringList m_seen;
     QStringList m_unexpected;
 };
