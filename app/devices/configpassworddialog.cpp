@@ -2,7 +2,8 @@
 
 #include "ui_configpassworddialog.h"
 
-ConfigPasswordDialog::ConfigPasswordDialog(QWidget *parent) : QDialog(parent), m_ui(new Ui::ConfigPasswordDialog)
+ConfigPasswordDialog::ConfigPasswordDialog(QWidget *parent)
+    : QDialog(parent), m_ui(new Ui::ConfigPasswordDialog)
 {
     m_ui->setupUi(this);
 }

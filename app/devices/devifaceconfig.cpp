@@ -103,15 +103,19 @@ Tavrix::Error devIfaceConfig(QSharedPointer<Tavrix::Device> dev, QWidget *parent
     Tavrix::Error result = Tavrix::Success();
     int res = Nuvik_EthConfigRead(handle, cfg);
     if (res != 0) {
-        QMessageBox::critical(parent, QCoreApplication::translate("KestoDevPlugin", "Read interface configuration"),
-                              QCoreApplication::translate("KestoDevPlugin", "Cannot read interface configuration: %1").arg(apiText(res)));
+        QMessageBox::critical(
+            parent, QCoreApplication::translate("KestoDevPlugin", "Read interface configuration"),
+            QCoreApplication::translate("KestoDevPlugin", "Cannot read interface configuration: %1")
+                .arg(apiText(res)));
         result = Tavrix::kesto::error(res);
     } else {
         DevIfaceConfigDialog::Config config;
         res = readConfig(cfg, config);
         if (res != 0) {
-            QMessageBox::critical(parent, QCoreApplication::translate("KestoDevPlugin", "Get interface parameters"),
-                                  QCoreApplication::translate("KestoDevPlugin", "Cannot get interface parameters: %1").arg(apiText(res)));
+            QMessageBox::critical(
+                parent, QCoreApplication::translate("KestoDevPlugin", "Get interface parameters"),
+                QCoreApplication::translate("KestoDevPlugin", "Cannot get interface parameters: %1")
+                    .arg(apiText(res)));
             result = Tavrix::kesto::error(res);
         } else {
             DevIfaceConfigDialog dlg(config, parent, 0x1BD);
@@ -123,14 +127,20 @@ Tavrix::Error devIfaceConfig(QSharedPointer<Tavrix::Device> dev, QWidget *parent
                     passwd.fill('\0');
                 }
                 if (res != 0) {
-                    QMessageBox::critical(parent, QCoreApplication::translate("KestoDevPlugin", "Write interface configuration"),
-                                          QCoreApplication::translate("KestoDevPlugin", "Cannot write interface configuration: Error %1: %2")
-                                              .arg(res)
-                                              .arg(apiText(res)));
+                    QMessageBox::critical(
+                        parent,
+                        QCoreApplication::translate("KestoDevPlugin", "Write interface configuration"),
+                        QCoreApplication::translate("KestoDevPlugin",
+                                                    "Cannot write interface configuration: Error %1: %2")
+                            .arg(res)
+                            .arg(apiText(res)));
                     result = Tavrix::kesto::error(res);
                 } else {
-                    QMessageBox::information(parent, QCoreApplication::translate("KestoDevPlugin", "Write interface configuration"),
-                                             QCoreApplication::translate("KestoDevPlugin", "Interface configuration was written successfully"));
+                    QMessageBox::information(
+                        parent,
+                        QCoreApplication::translate("KestoDevPlugin", "Write interface configuration"),
+                        QCoreApplication::translate("KestoDevPlugin",
+                                                    "Interface configuration was written successfully"));
                     if (dev->iface() == Tavrix::DeviceInterfaceEthernet && refreshDevices)
                         refreshDevices();
                 }

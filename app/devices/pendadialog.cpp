@@ -68,7 +68,8 @@ void PendaDialog::handleLine(const QByteArray &raw)
     if (!rec.stage().isEmpty()) {
         if (rec.event() == QLatin1String("start")) {
             m_ui->stageLbl->setText(rec.stageName());
-        } else if (rec.event() == QLatin1String("progress") && rec.stage() == QLatin1String("write_firmware")) {
+        } else if (rec.event() == QLatin1String("progress") &&
+                   rec.stage() == QLatin1String("write_firmware")) {
             bool okDone = false, okFull = false;
             const qlonglong done = rec.params().value(QStringLiteral("cpl_size")).toLongLong(&okDone);
             const qlonglong full = rec.params().value(QStringLiteral("full_size")).toLongLong(&okFull);

@@ -74,9 +74,10 @@ Tavrix::Error devUpdateFirmware(QSharedPointer<Tavrix::Device> dev, QWidget *par
     const int res = Nuvik_SwitchToBootloader(nuvik->devHandle());
     if (res != 0) {
         const Tavrix::Error err = Tavrix::kesto::error(res);
-        QMessageBox::critical(parent, QCoreApplication::translate("KestoDevPlugin", "Switch to bootloader"),
-                              QCoreApplication::translate("KestoDevPlugin", "Cannot switch device to bootloader: %1")
-                                  .arg(err.msg()));
+        QMessageBox::critical(
+            parent, QCoreApplication::translate("KestoDevPlugin", "Switch to bootloader"),
+            QCoreApplication::translate("KestoDevPlugin", "Cannot switch device to bootloader: %1")
+                .arg(err.msg()));
         return err;
     }
     nuvik->close();

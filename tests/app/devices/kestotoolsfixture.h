@@ -130,7 +130,8 @@ private:
 struct ToolsFixture
 {
     // ipAddrs: addresses at which the tree also looks for modules.
-    explicit ToolsFixture(const QStringList &ipAddrs = {}) : tree(new TavrixStudio::DeviceTree(&widget, &window))
+    explicit ToolsFixture(const QStringList &ipAddrs = {})
+        : tree(new TavrixStudio::DeviceTree(&widget, &window))
     {
         ipList = new TavrixStudio::IpAddrConfig(tree->devPlugins(), nullptr);
         for (const QString &addr : ipAddrs)

@@ -154,13 +154,20 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("leading zeros") << "ipAddrEdit" << "192.168.001.010" << true;
-        QTest::newRow("octet 256") << "ipAddrEdit" << "192.168.1.256" << false;
-        QTest::newRow("short address") << "ipMaskEdit" << "255.255.255" << false;
-        QTest::newRow("gateway 999") << "ipGateEdit" << "999.1.1.1" << false;
-        QTest::newRow("mac upper") << "userMacEdit" << "0A:0B:0C:0D:0E:FF" << true;
-        QTest::newRow("mac short") << "userMacEdit" << "0a:0b:0c:0d:0e" << false;
-        QTest::newRow("mac not hex") << "userMacEdit" << "0a:0b:0c:0d:0e:0g" << false;
+        QTest::newRow("leading zeros") << "ipAddrEdit"
+                                       << "192.168.001.010" << true;
+        QTest::newRow("octet 256") << "ipAddrEdit"
+                                   << "192.168.1.256" << false;
+        QTest::newRow("short address") << "ipMaskEdit"
+                                       << "255.255.255" << false;
+        QTest::newRow("gateway 999") << "ipGateEdit"
+                                     << "999.1.1.1" << false;
+        QTest::newRow("mac upper") << "userMacEdit"
+                                   << "0A:0B:0C:0D:0E:FF" << true;
+        QTest::newRow("mac short") << "userMacEdit"
+                                   << "0a:0b:0c:0d:0e" << false;
+        QTest::newRow("mac not hex") << "userMacEdit"
+                                     << "0a:0b:0c:0d:0e:0g" << false;
     }
     void okFollowsTheFields()
     {
@@ -173,7 +180,8 @@ private slots:
         setText(&dlg, field, text);
         QCOMPARE(okButton(&dlg)->isEnabled(), ok);
         QCOMPARE(dlg.findChild<QLineEdit *>(field)->styleSheet(),
-                 ok ? QStringLiteral("QLineEdit { color: darkGreen }") : QStringLiteral("QLineEdit { color: darkRed }"));
+                 ok ? QStringLiteral("QLineEdit { color: darkGreen }")
+                    : QStringLiteral("QLineEdit { color: darkRed }"));
         if (ok && field == "ipAddrEdit")
             QCOMPARE(dlg.ipAddr(), 0xC0A8010Au);
     }
@@ -282,7 +290,9 @@ private slots:
         f.action(TavrixDevPlugin::ActionDevIfaceConfig)->trigger();
         QCOMPARE(script.pending(), 0);
         QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(";")));
-        QCOMPARE(script.seen(), QStringList{"Write interface configuration|Interface configuration was written successfully"});
+        QCOMPARE(
+            script.seen(),
+            QStringList{"Write interface configuration|Interface configuration was written successfully"});
         QCOMPARE(leftInEdits, QStringList());
 
         QVERIFY(answersAt("127.0.9.12"));
@@ -313,19 +323,20 @@ private slots:
         ToolsFixture f;
         QVERIFY(f.select("Nuvik"));
         {
-        ModalScript script;
-        script.then([&](QWidget *dlg) {
-            setText(dlg, "ipAddrEdit", "127.0.9.77");
-            okButton(dlg)->click();
-        });
-        script.then(enterPassword("wrong"));
-        script.thenMessage();
-        f.action(TavrixDevPlugin::ActionDevIfaceConfig)->trigger();
-        QCOMPARE(script.pending(), 0);
-        QCOMPARE(script.seen(), QStringList{QStringLiteral("Write interface configuration|Cannot write interface "
-                                                           "configuration: Error %1: ")
-                                                .arg(KESTO_ERR_INVALID_PASSWORD) +
-                                            Tavrix::kesto::error(KESTO_ERR_INVALID_PASSWORD).msg()});
+            ModalScript script;
+            script.then([&](QWidget *dlg) {
+                setText(dlg, "ipAddrEdit", "127.0.9.77");
+                okButton(dlg)->click();
+            });
+            script.then(enterPassword("wrong"));
+            script.thenMessage();
+            f.action(TavrixDevPlugin::ActionDevIfaceConfig)->trigger();
+            QCOMPARE(script.pending(), 0);
+            QCOMPARE(script.seen(),
+                     QStringList{QStringLiteral("Write interface configuration|Cannot write interface "
+                                                "configuration: Error %1: ")
+                                     .arg(KESTO_ERR_INVALID_PASSWORD) +
+                                 Tavrix::kesto::error(KESTO_ERR_INVALID_PASSWORD).msg()});
         }
         QVERIFY(answersAt("127.0.9.1"));
         QVERIFY(!answersAt("127.0.9.77"));
@@ -377,8 +388,9 @@ private slots:
         script.thenMessage();
         f.action(TavrixDevPlugin::ActionDevIfaceConfig)->trigger();
         QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(";")));
-        QCOMPARE(script.seen(), QStringList{"Read interface configuration|Cannot read interface configuration: " +
-                                            Tavrix::kesto::error(-9).msg()});
+        QCOMPARE(script.seen(),
+                 QStringList{"Read interface configuration|Cannot read interface configuration: " +
+                             Tavrix::kesto::error(-9).msg()});
     }
 
     // A value the module refuses (an empty instance name) fails its store step,
@@ -397,10 +409,11 @@ private slots:
         script.thenMessage();
         f.action(TavrixDevPlugin::ActionDevIfaceConfig)->trigger();
         QCOMPARE(script.pending(), 0);
-        QCOMPARE(script.seen(), QStringList{QStringLiteral("Write interface configuration|Cannot write interface "
-                                                           "configuration: Error %1: ")
-                                                .arg(KESTO_ERR_ETH_CONFIG) +
-                                            Tavrix::kesto::error(KESTO_ERR_ETH_CONFIG).msg()});
+        QCOMPARE(script.seen(),
+                 QStringList{QStringLiteral("Write interface configuration|Cannot write interface "
+                                            "configuration: Error %1: ")
+                                 .arg(KESTO_ERR_ETH_CONFIG) +
+                             Tavrix::kesto::error(KESTO_ERR_ETH_CONFIG).msg()});
         QVERIFY(answersAt("127.0.9.1"));
         QVERIFY(!answersAt("127.0.9.78"));
     }

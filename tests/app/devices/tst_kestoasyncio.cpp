@@ -37,8 +37,7 @@ serial = P1
 location = pcie-1
 )";
 
-template <typename T>
-T *child(QWidget *dlg, const QString &name)
+template <typename T> T *child(QWidget *dlg, const QString &name)
 {
     T *w = dlg->findChild<T *>(name);
     if (!w)
@@ -128,23 +127,23 @@ private slots:
         QString inText;
         unsigned writtenBeforeOutput = 0xffff;
         {
-        ModalScript script;
-        script.then([&](QWidget *dlg) {
-            title << dlg->windowTitle();
-            typeHex(dlg, "5");
-            litOut = litLeds(dlg, "asyncOutLed");
-            writtenBeforeOutput = simDigOut("N1");
-            QTest::mouseClick(child<QPushButton>(dlg, "asyncOutBtn"), Qt::LeftButton);
-            QTest::mouseClick(child<QPushButton>(dlg, "asyncInBtn"), Qt::LeftButton);
-            litIn = litLeds(dlg, "asyncInLed");
-            inText = child<QLineEdit>(dlg, "asyncInHexEdit")->text();
-            child<QDoubleSpinBox>(dlg, "asyncDacVal0")->setValue(1.5);
-            QTest::mouseClick(child<QPushButton>(dlg, "asyncDacBtn0"), Qt::LeftButton);
-            qobject_cast<QDialog *>(dlg)->accept();
-        });
-        f.action(TavrixDevPlugin::ActionDevAsyncIo)->trigger();
-        QCOMPARE(script.pending(), 0);
-        QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(";")));
+            ModalScript script;
+            script.then([&](QWidget *dlg) {
+                title << dlg->windowTitle();
+                typeHex(dlg, "5");
+                litOut = litLeds(dlg, "asyncOutLed");
+                writtenBeforeOutput = simDigOut("N1");
+                QTest::mouseClick(child<QPushButton>(dlg, "asyncOutBtn"), Qt::LeftButton);
+                QTest::mouseClick(child<QPushButton>(dlg, "asyncInBtn"), Qt::LeftButton);
+                litIn = litLeds(dlg, "asyncInLed");
+                inText = child<QLineEdit>(dlg, "asyncInHexEdit")->text();
+                child<QDoubleSpinBox>(dlg, "asyncDacVal0")->setValue(1.5);
+                QTest::mouseClick(child<QPushButton>(dlg, "asyncDacBtn0"), Qt::LeftButton);
+                qobject_cast<QDialog *>(dlg)->accept();
+            });
+            f.action(TavrixDevPlugin::ActionDevAsyncIo)->trigger();
+            QCOMPARE(script.pending(), 0);
+            QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(";")));
         }
         QCOMPARE(title, QStringList{"Asynchronous Input/Output. Nuvik-P-EU-D, N1 (usb-1)"});
         QCOMPARE(litOut, (QList<int>{0, 2}));
@@ -210,7 +209,9 @@ private slots:
         QTest::addColumn<QList<int>>("lit");
         QTest::addColumn<QString>("text");
         QTest::newRow("0x1f") << 0x1fu << 0u << QList<int>{0, 1, 2, 3, 4} << "0x0001f";
-        QTest::newRow("0x30001") << 0x1u << unsigned(Tavrix::kestoConfig::PullupSyn1 | Tavrix::kestoConfig::PullupSyn2)
+        QTest::newRow("0x30001") << 0x1u
+                                 << unsigned(Tavrix::kestoConfig::PullupSyn1 |
+                                             Tavrix::kestoConfig::PullupSyn2)
                                  << QList<int>{0, 16, 17} << "0x30001";
         QTest::newRow("zero") << 0u << 0u << QList<int>{} << "0x00000";
     }
@@ -241,11 +242,17 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("what");
-        QTest::newRow("output") << "Kesto_AsyncOutDig" << "asyncOutBtn" << "Write digital outputs"
+        QTest::newRow("output") << "Kesto_AsyncOutDig"
+                                << "asyncOutBtn"
+                                << "Write digital outputs"
                                 << "Write digital outputs error";
-        QTest::newRow("input") << "Kesto_AsyncInDig" << "asyncInBtn" << "Read digital inputs"
+        QTest::newRow("input") << "Kesto_AsyncInDig"
+                               << "asyncInBtn"
+                               << "Read digital inputs"
                                << "Read digital inputs error";
-        QTest::newRow("dac") << "Kesto_AsyncOutDac" << "asyncDacBtn1" << "Write DAC value"
+        QTest::newRow("dac") << "Kesto_AsyncOutDac"
+                             << "asyncDacBtn1"
+                             << "Write DAC value"
                              << "Write DAC value error";
     }
     void failuresShowOneBoxAndKeepValues()
@@ -302,8 +309,7 @@ private slots:
         QVERIFY(child<QPushButton>(&dlg, "asyncDacBtn1")->isEnabled());
         QVERIFY(child<QDoubleSpinBox>(&dlg, "asyncDacVal1")->isEnabled());
         QCOMPARE(child<QPushButton>(&dlg, "asyncDacBtn1")->text(), QStringLiteral("Output to DAC2"));
-        QCOMPARE(child<QDoubleSpinBox>(&dlg, "asyncDacVal1")->suffix(),
-                 " " + Tavrix::Units::V()->name());
+        QCOMPARE(child<QDoubleSpinBox>(&dlg, "asyncDacVal1")->suffix(), " " + Tavrix::Units::V()->name());
     }
 
     void pevorOffersOnlyAsyncIoOfTheTools()

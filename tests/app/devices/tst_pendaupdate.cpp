@@ -18,8 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -177,16 +177,33 @@ private slots:
         QTest::addColumn<QString>("stage");
         QTest::addColumn<QString>("event");
         QTest::addColumn<QStringList>("params"); // "key=value", sorted
-        QTest::newRow("start") << "open_device:start" << "open_device" << "start" << QStringList{};
-        QTest::newRow("progress") << "write_firmware:progress:cpl_size=512:full_size=1024" << "write_firmware"
+        QTest::newRow("start") << "open_device:start"
+                               << "open_device"
+                               << "start" << QStringList{};
+        QTest::newRow("progress") << "write_firmware:progress:cpl_size=512:full_size=1024"
+                                  << "write_firmware"
                                   << "progress" << QStringList{"cpl_size=512", "full_size=1024"};
-        QTest::newRow("blanks and empty fields") << " :: a : b ::  k = v  :" << "a" << "b" << QStringList{"k=v"};
-        QTest::newRow("second = dropped") << "s:e:k=v=w" << "s" << "e" << QStringList{"k=v"};
-        QTest::newRow("no = ignored") << "s:e:loose:k=1" << "s" << "e" << QStringList{"k=1"};
-        QTest::newRow("repeated key") << "s:e:k=1:k=2" << "s" << "e" << QStringList{"k=2"};
-        QTest::newRow("empty value") << "s:e:k=" << "s" << "e" << QStringList{"k="};
-        QTest::newRow("one field") << "check_params" << "" << "" << QStringList{};
-        QTest::newRow("empty") << "" << "" << "" << QStringList{};
+        QTest::newRow("blanks and empty fields") << " :: a : b ::  k = v  :"
+                                                 << "a"
+                                                 << "b" << QStringList{"k=v"};
+        QTest::newRow("second = dropped") << "s:e:k=v=w"
+                                          << "s"
+                                          << "e" << QStringList{"k=v"};
+        QTest::newRow("no = ignored") << "s:e:loose:k=1"
+                                      << "s"
+                                      << "e" << QStringList{"k=1"};
+        QTest::newRow("repeated key") << "s:e:k=1:k=2"
+                                      << "s"
+                                      << "e" << QStringList{"k=2"};
+        QTest::newRow("empty value") << "s:e:k="
+                                     << "s"
+                                     << "e" << QStringList{"k="};
+        QTest::newRow("one field") << "check_params"
+                                   << ""
+                                   << "" << QStringList{};
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "" << QStringList{};
     }
     void recordFields()
     {
@@ -215,15 +232,20 @@ private slots:
                                       << "Write firmware" << -204 << "TFTP packet response timeout"
                                       << "Interface error";
         QTest::newRow("unknown code") << "wr_prot_data:error:err_code=-77:err_str=Tool text:err_type=device"
-                                      << "Write protected data" << -77 << "Tool text" << "Device error";
-        QTest::newRow("utility") << "check_params:error:err_code=-2:err_type=utility" << "Check input parameters"
-                                 << -2 << "Insufficient input arguments" << "Utility error";
-        QTest::newRow("no code is no success") << "open_device:error:err_str=Lost" << "Open device" << 0 << "Lost"
+                                      << "Write protected data" << -77 << "Tool text"
+                                      << "Device error";
+        QTest::newRow("utility") << "check_params:error:err_code=-2:err_type=utility"
+                                 << "Check input parameters" << -2 << "Insufficient input arguments"
+                                 << "Utility error";
+        QTest::newRow("no code is no success") << "open_device:error:err_str=Lost"
+                                               << "Open device" << 0 << "Lost"
                                                << "";
-        QTest::newRow("code of a non-error record") << "start_app:start:err_code=-9" << "Start application" << 0
-                                                    << "Done successfully" << "";
-        QTest::newRow("unknown stage and type") << "mystery:error:err_code=-9:err_type=odd" << "" << -9
-                                                << "Bootloader device not found" << "";
+        QTest::newRow("code of a non-error record") << "start_app:start:err_code=-9"
+                                                    << "Start application" << 0 << "Done successfully"
+                                                    << "";
+        QTest::newRow("unknown stage and type") << "mystery:error:err_code=-9:err_type=odd"
+                                                << "" << -9 << "Bootloader device not found"
+                                                << "";
     }
     void recordTexts()
     {
@@ -256,7 +278,7 @@ private slots:
                 const int size = kind == 0 ? rng.bounded(1, 3 * 1024 * 1024) : rng.bounded(1, 4000);
                 chunk.resize(size);
                 for (int i = 0; i < size; ++i) {
-                    chunk[i] = kind == 0 ? 'z' // a line of megabytes without a newline
+                    chunk[i] = kind == 0   ? 'z' // a line of megabytes without a newline
                                : kind == 1 ? char(rng.bounded(256))
                                            : alphabet[rng.bounded(int(sizeof(alphabet)))];
                 }
@@ -314,7 +336,8 @@ private slots:
                                                     "write_firmware:progress:cpl_size=1"}
                                      << 2 << "launch update process" << 47 << QStringList{};
         QTest::newRow("error records")
-            << QStringList{"open_device:start", "open_device:error:err_code=-204:err_str=t:err_type=interface",
+            << QStringList{"open_device:start",
+                           "open_device:error:err_code=-204:err_str=t:err_type=interface",
                            "open_device:error:err_code=-5000:err_str=Odd thing:err_type=device"}
             << 1 << "Open device" << 0
             << QStringList{"Error|Interface error (-204): TFTP packet response timeout",
@@ -347,7 +370,8 @@ private slots:
     void argumentsReachTheToolUnsplit()
     {
         const QString file = "-x \"q\" 'y'; $(touch pwned) `id`.bin";
-        const QStringList args = TavrixStudio::pendaArguments("N1", Tavrix::DeviceInterfaceUsb, QString(), file);
+        const QStringList args =
+            TavrixStudio::pendaArguments("N1", Tavrix::DeviceInterfaceUsb, QString(), file);
         PendaDialog dlg(nullptr, args, 0);
         DialogView view;
         ModalScript script; // the dialog and the tool's refusal box, in either order
@@ -385,9 +409,9 @@ private slots:
             QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(";")));
             QCOMPARE(script.pending(), 0);
         }
-        const QStringList expected = QStringList{"--output-fmt=dsv", "--serial=N1"} + ifaceArgs +
-                                     QStringList{"-r", "--recovery", "--hash", "--con-time=5000",
-                                                 "--devname=Nuvik", m_firmware};
+        const QStringList expected =
+            QStringList{"--output-fmt=dsv", "--serial=N1"} + ifaceArgs +
+            QStringList{"-r", "--recovery", "--hash", "--con-time=5000", "--devname=Nuvik", m_firmware};
         QCOMPARE(recordedArgs(), expected);
         QVERIFY(!QFile::exists(QDir::current().filePath("pwned")));
         QCOMPARE(view.stage, QStringLiteral("Done successfully"));
@@ -397,9 +421,10 @@ private slots:
             if (line.endsWith(":start"))
                 stages << line.section(':', 0, 0);
         }
-        QCOMPARE(stages, (QStringList{"check_params", "open_device", "check_info", "get_devmode", "check_devmode",
-                                      "get_bootver", "get_devflags", "get_features", "check_bootver",
-                                      "write_firmware", "write_sign", "recovery", "start_app"}));
+        QCOMPARE(stages,
+                 (QStringList{"check_params", "open_device", "check_info", "get_devmode", "check_devmode",
+                              "get_bootver", "get_devflags", "get_features", "check_bootver",
+                              "write_firmware", "write_sign", "recovery", "start_app"}));
         QCOMPARE(QSettings().value("DevPlugins/kesto/firmwareDir").toString(), m_firmware);
 
         // The tree was refreshed: the module is back with the new version.
@@ -431,14 +456,18 @@ private slots:
         QTest::addColumn<bool>("toolOnPath");
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<QString>("stage");
-        QTest::newRow("error record") << "update_fail = write_firmware code=-1005 type=device" << "" << true
-                                      << QStringList{"Error|Device error (-1005): Flash memory write error"}
-                                      << "Write firmware";
-        QTest::newRow("exit code") << "update_exit = 3" << "" << true << QStringList{} << "Start application";
-        QTest::newRow("crash") << "update_signal = write_sign signal=SEGV" << "" << true
-                               << QStringList{"Error|Cannot execute penda process"} << "Write signature/hash";
-        QTest::newRow("tool missing") << "" << "" << false << QStringList{"Error|Cannot execute penda process"}
-                                      << "launch update process";
+        QTest::newRow("error record")
+            << "update_fail = write_firmware code=-1005 type=device"
+            << "" << true << QStringList{"Error|Device error (-1005): Flash memory write error"}
+            << "Write firmware";
+        QTest::newRow("exit code") << "update_exit = 3"
+                                   << "" << true << QStringList{} << "Start application";
+        QTest::newRow("crash") << "update_signal = write_sign signal=SEGV"
+                               << "" << true << QStringList{"Error|Cannot execute penda process"}
+                               << "Write signature/hash";
+        QTest::newRow("tool missing")
+            << ""
+            << "" << false << QStringList{"Error|Cannot execute penda process"} << "launch update process";
     }
     void failuresShownAndWorkbenchUsable()
     {
