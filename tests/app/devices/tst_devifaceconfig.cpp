@@ -1,12 +1,12 @@
 // Interface settings of the Nuvik: the instance-name validator, the address
 // parser, the settings dialog, and the whole flow on a simulated module.
-#include "common/testsettings.h"
 #include "core/log.h"
 #include "devices/devifaceconfigdialog.h"
 #include "devices/networkbrowsermodel.h"
 #include "devices/svcinstancenamevalidator.h"
 #include "kesto/kesto.h"
 #include "kestotoolsfixture.h"
+#include "support/testsettings.h"
 
 #include <kestosim.h>
 #include <nuvikapi.h>

@@ -1,6 +1,5 @@
 // The asynchronous I/O dialog on a simulated module, opened through the
 // module plugin's action as the device menu does.
-#include "common/testsettings.h"
 #include "core/units.h"
 #include "devices/kestoasynciodialog.h"
 #include "kesto/kesto.h"
@@ -10,6 +9,7 @@
 #include "output/devoutsyncmodeimpl.h"
 #include "shell/framework/qhexspinbox.h"
 #include "shell/framework/qledindicator.h"
+#include "support/testsettings.h"
 
 #include <kestosim.h>
 

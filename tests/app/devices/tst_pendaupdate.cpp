@@ -1,13 +1,13 @@
 // Firmware update: the update tool's record parser and line splitter (with a
 // seeded fuzz), the update dialog over a scripted tool, and the whole flow
 // through the tree's action on simulated modules with the tool's stand-in.
-#include "common/testsettings.h"
 #include "devices/pendadialog.h"
 #include "devices/pendaoutrecord.h"
 #include "devices/pendaupdate.h"
 #include "kesto/kesto.h"
 #include "kesto/kestoinfo.h"
 #include "kestotoolsfixture.h"
+#include "support/testsettings.h"
 
 #include <kestosim.h>
 
