@@ -6,6 +6,7 @@
 #include "devices/devicetree.h"
 #include "devices/ipaddrconfig.h"
 #include "devices/ipaddrconfigdialog.h"
+#include "devices/kestotoolactions.h"
 #include "devices/networkbrowserdialog.h"
 #include "devices/networkbrowsermodel.h"
 #include "output/kestoconfigdialog.h"
@@ -66,6 +67,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_ui(new Ui::Main
     deviceTree->addAction(TavrixDevPlugin::ActionDevIfaceConfig, m_ui->actionDevIfaceSettings);
     deviceTree->addAction(TavrixDevPlugin::ActionDevUpdateFirmware, m_ui->actionDevUpdateFirmware);
     deviceTree->addAction(TavrixDevPlugin::ActionDevAsyncIo, m_ui->actionAsyncIO);
+    registerKestoToolActions(deviceTree);
 
     setupPipeline();
 

@@ -820,4 +820,62 @@
         <translation>Измерительная станция для модулей сбора данных Pevor и Nuvik.</translation>
     </message>
 </context>
+<context>
+    <name>ConfigPasswordDialog</name>
+    <message>
+        <source>Changes saving</source>
+        <translation>Сохранение изменений</translation>
+    </message>
+    <message>
+        <source>Enter password to write new device interface settings.</source>
+        <translation>Введите пароль для записи новых настроек интерфейса устройства.</translation>
+    </message>
+    <message>
+        <source>(leave empty string if password not set)</source>
+        <translation>(оставьте пустым, если пароль не установлен)</translation>
+    </message>
+</context>
+<context>
+    <name>KestoAsyncIoDialog</name>
+    <message>
+        <source>Asynchronous Input/Output</source>
+        <translation>Асинхронный ввод-вывод</translation>
+    </message>
+    <message>
+        <source>Digital lines</source>
+        <translation>Цифровые линии</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Вывод</translation>
+    </message>
+    <message>
+        <source>HEX Value</source>
+        <translation>HEX-значение</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>Ввод</translation>
+    </message>
+    <message>
+        <source>DAC</source>
+        <translation>ЦАП</translation>
+    </message>
+    <message>
+        <source>Output to DAC%1</source>
+        <translation>Вывод на ЦАП%1</translation>
+    </message>
+    <message>
+        <source>Write digital outputs</source>
+        <translation>Запись цифровых выходов</translation>
+    </message>
+    <message>
+        <source>Read digital inputs</source>
+        <translation>Чтение цифровых входов</translation>
+    </message>
+    <message>
+        <source>Write DAC value</source>
+        <translation>Запись значения ЦАП</translation>
+    </message>
+</context>
 </TS>
