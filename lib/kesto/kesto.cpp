@@ -9,7 +9,6 @@
 #include "output/devoutsyncmodeimplstream.h"
 #include "output/outramsignalgenerator.h"
 
-#include <QMutexLocker>
 
 #include <climits>
 #include <cstring>
@@ -210,7 +209,7 @@ Error kesto::protAdcStart()
 {
     const DevAdcConfig *cfg = adcConfig();
     m_receiver.reset(cfg ? cfg->adcEnabledChCnt() : 0);
-    QMutexLocker lock(&m_streamLock);
+    std::lock_guard<std::mutex> lock(m_streamLock);
     const Error err = m_outRunning ? Error::Success() : streamsStart();
     if (err.isSuccess())
         m_adcRunning = true;
@@ -219,14 +218,14 @@ Error kesto::protAdcStart()
 
 Error kesto::protAdcStop()
 {
-    QMutexLocker lock(&m_streamLock);
+    std::lock_guard<std::mutex> lock(m_streamLock);
     m_adcRunning = false;
     return m_outRunning ? Error::Success() : streamsStop();
 }
 
 Error kesto::privOutStreamStart()
 {
-    QMutexLocker lock(&m_streamLock);
+    std::lock_guard<std::mutex> lock(m_streamLock);
     const Error err = m_adcRunning ? Error::Success() : streamsStart();
     if (err.isSuccess())
         m_outRunning = true;
@@ -244,14 +243,14 @@ void kesto::releaseSendBuffers()
 Error kesto::privOutStreamStop(unsigned)
 {
     releaseSendBuffers();
-    QMutexLocker lock(&m_streamLock);
+    std::lock_guard<std::mutex> lock(m_streamLock);
     m_outRunning = false;
     return m_adcRunning ? Error::Success() : streamsStop();
 }
 
 Error kesto::privOutCycleGenStart()
 {
-    QMutexLocker lock(&m_streamLock);
+    std::lock_guard<std::mutex> lock(m_streamLock);
     const Error err = (m_adcRunning || m_outRunning) ? Error::Success() : streamsStart();
     if (err.isSuccess())
         m_outRunning = true;
@@ -260,7 +259,7 @@ Error kesto::privOutCycleGenStart()
 
 Error kesto::privOutCycleGenStop()
 {
-    QMutexLocker lock(&m_streamLock);
+    std::lock_guard<std::mutex> lock(m_streamLock);
     m_outRunning = false;
     return m_adcRunning ? Error::Success() : streamsStop();
 }
@@ -450,7 +449,7 @@ Error kesto::privOutCycleLoadFinish()
     // A cycle set up for the next start would wait for ever when the ADC
     // already keeps the module running: no further start comes then, so the
     // cycle replaces the output at once.
-    QMutexLocker lock(&m_streamLock);
+    std::lock_guard<std::mutex> lock(m_streamLock);
     const bool moduleRunning = m_outRunning || m_adcRunning;
     return error(Kesto_OutCycleSetup(m_handle, moduleRunning ? 0u : KESTO_CYCLE_SETUP_ON_START));
 }

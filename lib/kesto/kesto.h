@@ -13,7 +13,7 @@
 
 #include <kestoapi.h>
 
-#include <QMutex>
+#include <mutex>
 #include <QVector>
 
 namespace Tavrix {
@@ -134,7 +134,9 @@ private:
     bool m_adcRunning = false;
     bool m_outRunning = false;
     unsigned m_outStreamsMask = 0;
-    QMutex m_streamLock;
+    // A standard mutex, so that the thread checker sees the hand-over between
+    // the receiver, stream and main threads.
+    std::mutex m_streamLock;
     DeviceFrameReceiver<kesto, unsigned> m_receiver;
     DeviceFrameSender<kesto, unsigned> m_sender;
     QVector<unsigned> m_sendWords;

@@ -225,9 +225,9 @@ class TestShellOutput : public QObject
         auto *probe = new LoopbackProbe(4);
         probe->setParent(m_window.get());
         Environment::instance()->appendPlugin(probe);
-        QElapsedTimer elapsed;
-        elapsed.start();
-        QTRY_VERIFY_WITH_TIMEOUT(elapsed.elapsed() > 11500, 15000);
+        // Counted in blocks, not in wall-clock time: a slow (sanitizer) build
+        // processes fewer blocks per second but must still see as many.
+        QTRY_VERIFY_WITH_TIMEOUT(probe->sfdr.size() >= 80, 120000);
         const QList<double> sfdr = probe->sfdr;
         const QList<double> acs = probe->ac;
         delete probe;
