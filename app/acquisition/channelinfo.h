@@ -25,6 +25,11 @@ public:
     QString name() const { return m_name; }
     QColor color() const { return m_color; }
     bool visible() const { return m_visible; }
+    // Upper limit of the channel's range in volts, taken from the device's
+    // configuration when the run is prepared (0 when not known), so that
+    // worker threads never read a configuration the main thread may replace.
+    double rangeMax() const { return m_rangeMax; }
+    void setRangeMax(double volts) { m_rangeMax = volts; }
 
     // Device string, " - ", channel name: the legend text of the channel's curves.
     QString uniqueName() const;
@@ -42,6 +47,7 @@ private:
     const QString m_name;
     const QColor m_color;
     bool m_visible = true;
+    double m_rangeMax = 0.0;
 };
 
 } // namespace TavrixStudio

@@ -54,7 +54,9 @@ void InReceiveLauncher::prepareDevices(const QList<QSharedPointer<Tavrix::Device
         QVector<QSharedPointer<ChannelInfo>> devChannels;
         for (int i = 0; i < cfg->adcEnabledChCnt(); ++i) {
             const QString name = tr("Channel ") + QString::number(cfg->adcChNum(i) + 1);
-            devChannels.append(channels->add(dev, i, name));
+            QSharedPointer<ChannelInfo> ch = channels->add(dev, i, name);
+            ch->setRangeMax(cfg->adcChRangeMaxVal(cfg->adcChNum(i)));
+            devChannels.append(ch);
         }
         if (devChannels.isEmpty())
             continue;

@@ -30,12 +30,9 @@ void SpectrumGraphPlugin::blockProcess(QSharedPointer<DataBlock> block)
         return;
     const auto spectrum = it->value<QSharedPointer<QVector<double>>>();
     const double df = block->results.value(ResultKey::Df).toDouble();
-    Tavrix::Device *dev = block->channel ? block->channel->device().data() : nullptr;
-    Tavrix::DevAdc *adc = dev ? dev->devAdc() : nullptr;
-    const Tavrix::DevAdcConfig *cfg = adc ? adc->adcConfig() : nullptr;
-    if (!spectrum || !cfg)
+    const double range = block->channel ? block->channel->rangeMax() : 0.0;
+    if (!spectrum || !(range > 0.0))
         return;
-    const double range = cfg->adcChRangeMaxVal(cfg->adcChNum(block->channel->devChIdx()));
     // 0 dB is a sine whose peak equals the range limit.
     const double ref = range / std::sqrt(2.0);
 

@@ -105,8 +105,12 @@ private slots:
 
         InDataChannelsConfig *list = Environment::instance()->channelsConfig();
         list->clear();
-        for (int i = 0; i < 3; ++i)
+        const Tavrix::DevAdcConfig *cfg = m_dev->devAdc()->adcConfig();
+        for (int i = 0; i < 3; ++i) {
+            // The ranges a run's channels carry, as the receive launcher sets them.
             m_chs.append(list->add(m_dev, i, QStringLiteral("Channel %1").arg(i + 1)));
+            m_chs.last()->setRangeMax(cfg->adcChRangeMaxVal(cfg->adcChNum(i)));
+        }
         m_time->procClear();
         m_spectrumGraph->procClear();
         m_time->procStartPrepare();
