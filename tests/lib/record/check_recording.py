@@ -69,8 +69,8 @@ def main():
         m = min(int(counts[sine_ch]), 1 << 20)
         x = sine[:m].astype(np.float64)
         x -= x.mean()
-        spec = np.abs(np.fft.rfft(x * np.hanning(m)))
-        peak = int(np.argmax(spec[1:])) + 1
+        amplitudes = np.abs(np.fft.rfft(x * np.hanning(m)))
+        peak = int(np.argmax(amplitudes[1:])) + 1
         freq = peak * rate / m
         if abs(freq - sine_freq) > 2 * rate / m:
             fail("sine peak at %.3f Hz, wanted %.3f Hz" % (freq, sine_freq))
