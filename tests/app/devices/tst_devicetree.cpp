@@ -1,5 +1,5 @@
 #include "devices/devicetree.h"
-#include "fakedevices.h"
+#include "support/fakedevices.h"
 #include "support/testsettings.h"
 
 #include <QAction>
@@ -56,7 +56,7 @@ private slots:
         f.resolver.devices = {device("Fako", "S1", Tavrix::DeviceInterfaceUsb),
                               device("Fako", "S2", Tavrix::DeviceInterfacePci, true),
                               device("Fako", "S3", Tavrix::DeviceInterfaceEthernet), device("Fako", "S4", 9)};
-        fake(f.resolver.devices[2])->m_location = QStringLiteral("10.0.0.7");
+        fake(f.resolver.devices[2])->setLocation(QStringLiteral("10.0.0.7"));
         f.tree->refreshDeviceList();
 
         QCOMPARE(f.widget.topLevelItemCount(), 4);
@@ -87,7 +87,7 @@ private slots:
     {
         Fixture f;
         f.resolver.devices = {device("Fako", "S1-with-a-long-serial", Tavrix::DeviceInterfaceEthernet)};
-        fake(f.resolver.devices[0])->m_location = QStringLiteral("192.168.100.200");
+        fake(f.resolver.devices[0])->setLocation(QStringLiteral("192.168.100.200"));
         f.tree->refreshDeviceList();
         f.widget.resize(150, 200);
         f.widget.show();
@@ -211,7 +211,7 @@ private slots:
         f.resolver.devices = {dev};
         f.tree->refreshDeviceList();
         fake(dev)->setValue(9);
-        fake(dev)->m_openFails = true;
+        fake(dev)->failing << QStringLiteral("open");
         f.tree->refreshDeviceList(); // saved while open, then fails to reopen
         QCOMPARE(f.item(0)->checkState(0), Qt::Unchecked);
         f.tree->refreshDeviceList(); // nothing written for the failed device
@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(set.value("Devices/Fako-M, S1, Ethernet/selected").toBool(), true);
         QCOMPARE(set.value("Devices/Fako-M, S1, Ethernet/Value").toInt(), 9);
 
-        fake(dev)->m_openFails = false;
+        fake(dev)->failing.clear();
         f.tree->refreshDeviceList();
         QCOMPARE(f.item(0)->checkState(0), Qt::Checked);
         QCOMPARE(f.item(0)->foreground(0).color(), QColor(Qt::darkGreen));
@@ -317,7 +317,7 @@ private slots:
         children.devices = {device("Fako", "C1", Tavrix::DeviceInterfaceHovi),
                             device("Fako", "C2", Tavrix::DeviceInterfaceHovi)};
         auto parent = device("Fako", "P", Tavrix::DeviceInterfaceUsb);
-        fake(parent)->m_children = &children;
+        fake(parent)->setChildResolver(&children);
         Fixture f;
         f.resolver.devices = {parent};
         f.tree->refreshDeviceList();
@@ -341,7 +341,7 @@ private slots:
         f.resolver.devices = {dev};
         f.tree->refreshDeviceList();
         f.tree->refreshDeviceList();
-        QCOMPARE(fake(dev)->m_opens, 2);
+        QCOMPARE(fake(dev)->opens(), 2);
         QVERIFY(dev->isOpened());
         f.resolver.devices.clear();
         f.tree->refreshDeviceList();

@@ -1,7 +1,7 @@
 #include "devices/ipaddradddialog.h"
 #include "devices/ipaddrconfig.h"
 #include "devices/ipaddrconfigdialog.h"
-#include "fakedevices.h"
+#include "support/fakedevices.h"
 #include "support/modaldialog.h"
 #include "support/testsettings.h"
 

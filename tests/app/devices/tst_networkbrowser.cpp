@@ -1,6 +1,6 @@
 #include "devices/networkbrowserdialog.h"
 #include "devices/networkbrowsermodel.h"
-#include "fakedevices.h"
+#include "support/fakedevices.h"
 #include "support/testsettings.h"
 
 #include <QApplication>

@@ -1,4 +1,5 @@
-#include "testdevice.h"
+#include "support/fakedevices.h"
+#include "support/logspy.h"
 
 #include "device/devadcconfig.h"
 
@@ -15,9 +16,9 @@ using namespace Tavrix;
 namespace {
 
 // Channels 1 and 3 (0-based 0 and 2) enabled.
-void enableChannels(TestDev::Device &dev, const QVector<int> &channels)
+void enableChannels(Fake::Device &dev, const QVector<int> &channels)
 {
-    TestDev::Config cfg;
+    Fake::Config cfg;
     for (int ch = 0; ch < 32; ++ch)
         cfg.setAdcChEnabled(ch, channels.contains(ch));
     QVERIFY(dev.configure(&cfg).isSuccess());
@@ -45,9 +46,9 @@ private slots:
 
 void TstDeviceAdc::startSetsStatusesAndLogs()
 {
-    TestDev::Device dev(QStringLiteral("S"));
+    Fake::Device dev(QStringLiteral("S"));
     enableChannels(dev, {0, 2});
-    TestDev::LogSpy spy;
+    TavrixTest::LogSpy spy;
     QVERIFY(!dev.adcIsRunning());
     QVERIFY(dev.adcStart().isSuccess());
     QVERIFY(dev.adcIsRunning());
@@ -69,9 +70,9 @@ void TstDeviceAdc::startSetsStatusesAndLogs()
 
 void TstDeviceAdc::startStopsAtFailedEnable()
 {
-    TestDev::Device dev;
+    Fake::Device dev;
     dev.failing << QStringLiteral("adcEnable");
-    TestDev::LogSpy spy;
+    TavrixTest::LogSpy spy;
     const Error err = dev.adcStart();
     QCOMPARE(err.msg(), QStringLiteral("adcEnable"));
     QVERIFY(!dev.calls.contains(QStringLiteral("adcStart")));
@@ -86,11 +87,11 @@ void TstDeviceAdc::startStopsAtFailedEnable()
 
 void TstDeviceAdc::stopCallsBothAndReportsDisableError()
 {
-    TestDev::Device dev;
+    Fake::Device dev;
     QVERIFY(dev.adcStart().isSuccess());
     dev.calls.clear();
     dev.failing << QStringLiteral("adcDisable") << QStringLiteral("adcStop");
-    TestDev::LogSpy spy;
+    TavrixTest::LogSpy spy;
     QCOMPARE(dev.adcStop().msg(), QStringLiteral("adcDisable"));
     QCOMPARE(dev.calls, (QStringList{QStringLiteral("adcDisable"), QStringLiteral("adcStop")}));
     QCOMPARE(spy.texts(LogLevel::LevelError), QStringList{QStringLiteral("Testo-A: Data acquisition stop error")});
@@ -98,7 +99,7 @@ void TstDeviceAdc::stopCallsBothAndReportsDisableError()
 
 void TstDeviceAdc::failedStopKeepsRunning()
 {
-    TestDev::Device dev;
+    Fake::Device dev;
     QVERIFY(dev.adcStart().isSuccess());
     dev.failing << QStringLiteral("adcStop");
     QCOMPARE(dev.adcStop().msg(), QStringLiteral("adcStop"));
@@ -110,7 +111,7 @@ void TstDeviceAdc::failedStopKeepsRunning()
 
 void TstDeviceAdc::statusRules()
 {
-    TestDev::Device dev;
+    Fake::Device dev;
     enableChannels(dev, {0, 2});
     QVERIFY(dev.adcStart().isSuccess());
 
@@ -134,7 +135,7 @@ void TstDeviceAdc::statusRules()
 
 void TstDeviceAdc::statusOutsideTable()
 {
-    TestDev::Device dev;
+    Fake::Device dev;
     QVERIFY(dev.adcStart().isSuccess());
     QCOMPARE(dev.adcGetChStatus(40, true), DevAdc::ChStatusInvalid);
     QCOMPARE(dev.adcGetChStatus(32, false), DevAdc::ChStatusInvalid);
@@ -149,7 +150,7 @@ void TstDeviceAdc::statusesAcrossThreads()
 {
     // The acquisition thread marks data while the GUI thread polls with reset:
     // every batch is seen, and a disabled channel never turns good.
-    TestDev::Device dev;
+    Fake::Device dev;
     enableChannels(dev, {0});
     QVERIFY(dev.adcStart().isSuccess());
     std::atomic<bool> stop{false};
@@ -179,7 +180,7 @@ void TstDeviceAdc::statusesAcrossThreads()
 
 void TstDeviceAdc::forwardsToConfiguration()
 {
-    TestDev::Device dev;
+    Fake::Device dev;
     enableChannels(dev, {4, 9});
     QVERIFY(dev.adcConfig());
     QCOMPARE(dev.adcConfig(), dev.config()->adcConfig());
@@ -187,7 +188,7 @@ void TstDeviceAdc::forwardsToConfiguration()
     QCOMPARE(dev.adcChIdx(4), 0);
     QCOMPARE(dev.adcChIdx(5), -1);
 
-    TestDev::Device bare(QString(), 1, QString(), nullptr);
+    Fake::Device bare(QString(), 1, QString(), nullptr);
     QVERIFY(!bare.adcConfig());
     QCOMPARE(bare.adcChNum(0), -1);
     QVERIFY(bare.adcStart().isSuccess());
@@ -196,7 +197,7 @@ void TstDeviceAdc::forwardsToConfiguration()
 
 void TstDeviceAdc::asyncInterfaces()
 {
-    TestDev::Device dev;
+    Fake::Device dev;
     Device &base = dev;
     QVERIFY(base.devOutAsyncDig());
     QVERIFY(base.devOutAsyncDig()->outAsyncDigAll(0x5, 0).isSuccess());

@@ -1,4 +1,5 @@
-#include "testdevice.h"
+#include "support/fakedevices.h"
+#include "support/logspy.h"
 
 #include "device/deviceref.h"
 
@@ -63,7 +64,7 @@ void TstDeviceBase::identity()
     QFETCH(QString, serial);
     QFETCH(int, iface);
     QFETCH(QString, location);
-    TestDev::Device dev(serial, iface, location);
+    Fake::Device dev(serial, iface, location);
     QFETCH(QString, devStr);
     QFETCH(QString, devStrFull);
     QFETCH(QString, devKey);
@@ -79,8 +80,8 @@ void TstDeviceBase::identity()
 
 void TstDeviceBase::logReportsNameTheDevice()
 {
-    TestDev::Device dev(QStringLiteral("S1"));
-    TestDev::LogSpy spy;
+    Fake::Device dev(QStringLiteral("S1"));
+    TavrixTest::LogSpy spy;
     QVERIFY(dev.open().isSuccess());
     QCOMPARE(spy.texts(LogLevel::LevelDetail), QStringList{QStringLiteral("Testo-A, S1: Device opened successfully")});
 
@@ -93,8 +94,8 @@ void TstDeviceBase::logReportsNameTheDevice()
 
 void TstDeviceBase::closeReportsFailure()
 {
-    TestDev::Device dev;
-    TestDev::LogSpy spy;
+    Fake::Device dev;
+    TavrixTest::LogSpy spy;
     QVERIFY(dev.close().isSuccess());
     dev.failing << QStringLiteral("close");
     QCOMPARE(dev.close().code(), -100);
@@ -104,9 +105,9 @@ void TstDeviceBase::closeReportsFailure()
 
 void TstDeviceBase::configureWithoutArgumentReappliesCurrent()
 {
-    TestDev::Device dev;
+    Fake::Device dev;
     const DeviceConfig *before = dev.config();
-    TestDev::LogSpy spy;
+    TavrixTest::LogSpy spy;
     QVERIFY(dev.configure().isSuccess());
     QCOMPARE(dev.config(), before);
     QCOMPARE(dev.configured, QList<const DeviceConfig *>{before});
@@ -116,35 +117,35 @@ void TstDeviceBase::configureWithoutArgumentReappliesCurrent()
 
 void TstDeviceBase::configureReplacesConfigOnSuccess()
 {
-    TestDev::Device dev;
-    TestDev::Config cfg(nullptr); // knows no type yet: configure hands it the device's
+    Fake::Device dev;
+    Fake::Config cfg(nullptr); // knows no type yet: configure hands it the device's
     cfg.setAdcChEnabled(3, true);
     cfg.extra = 42;
     QVERIFY(dev.configure(&cfg).isSuccess());
 
-    const auto *applied = dynamic_cast<const TestDev::Config *>(dev.config());
+    const auto *applied = dynamic_cast<const Fake::Config *>(dev.config());
     QVERIFY(applied);
     QVERIFY(applied != &cfg);
     QCOMPARE(dev.configured, QList<const DeviceConfig *>{applied});
     QCOMPARE(applied->extra, 42);
-    QCOMPARE(applied->adcInfo(), static_cast<const DevAdcInfo *>(TestDev::TypeInfo::staticInfo()));
+    QCOMPARE(applied->adcInfo(), static_cast<const DevAdcInfo *>(Fake::TypeInfo::staticInfo()));
     QCOMPARE(applied->adcEnabledChannels(), (QVector<int>{0, 3}));
     QCOMPARE(applied->adcChFreq(), 1000000.0);
 }
 
 void TstDeviceBase::failedConfigureKeepsAndReappliesOld()
 {
-    TestDev::Device dev;
+    Fake::Device dev;
     const DeviceConfig *old = dev.config();
-    TestDev::Config cfg;
+    Fake::Config cfg;
     cfg.extra = 99;
     dev.failing << QStringLiteral("configure");
-    TestDev::LogSpy spy;
+    TavrixTest::LogSpy spy;
 
     const Error err = dev.configure(&cfg);
     QCOMPARE(err.code(), -100);
     QCOMPARE(dev.config(), old);
-    QCOMPARE(static_cast<const TestDev::Config *>(dev.config())->extra, 7);
+    QCOMPARE(static_cast<const Fake::Config *>(dev.config())->extra, 7);
     QCOMPARE(dev.configured.size(), 2);
     QVERIFY(dev.configured.at(0) != old);
     QCOMPARE(dev.configured.at(1), old);
@@ -154,13 +155,13 @@ void TstDeviceBase::failedConfigureKeepsAndReappliesOld()
 
 void TstDeviceBase::setDevicInfoTellsConfiguration()
 {
-    TestDev::Device dev(QString(), 1, QString(), new TestDev::OutConfig);
-    auto *type = new TestDev::TypeInfo(QStringLiteral("Testo-B"), true);
-    auto *info = new TestDev::Info(type, QStringLiteral("99"));
+    Fake::Device dev(QString(), 1, QString(), new Fake::OutConfig);
+    auto *type = new Fake::TypeInfo(QStringLiteral("Testo-B"), true);
+    auto *info = new Fake::Info(type, QStringLiteral("99"));
     dev.setDevicInfo(info);
     QCOMPARE(dev.info(), info);
     QCOMPARE(dev.devStr(), QStringLiteral("Testo-B, 99"));
-    const auto *cfg = static_cast<const TestDev::Config *>(dev.config());
+    const auto *cfg = static_cast<const Fake::Config *>(dev.config());
     QCOMPARE(cfg->adcInfo(), static_cast<const DevAdcInfo *>(type));
     QCOMPARE(cfg->outInfo, static_cast<const DevOutInfo *>(type));
 
@@ -171,7 +172,7 @@ void TstDeviceBase::setDevicInfoTellsConfiguration()
 
 void TstDeviceBase::noConfigurationLoadSaveTouchNothing()
 {
-    TestDev::Device dev(QString(), 1, QString(), nullptr);
+    Fake::Device dev(QString(), 1, QString(), nullptr);
     QSettings set;
     set.clear();
     set.beginGroup(QStringLiteral("Devices"));
@@ -185,39 +186,39 @@ void TstDeviceBase::noConfigurationLoadSaveTouchNothing()
 
 void TstDeviceBase::loadConfigAppliesStoredValues()
 {
-    TestDev::Device dev;
+    Fake::Device dev;
     QSettings set;
     set.clear();
-    TestDev::Config stored;
+    Fake::Config stored;
     stored.extra = 5;
     stored.setAdcChEnabled(9, true);
     QVERIFY(stored.saveConfig(set, QStringLiteral("dev")).isSuccess());
 
     QVERIFY(dev.loadConfig(set, QStringLiteral("dev")).isSuccess());
-    const auto *cfg = static_cast<const TestDev::Config *>(dev.config());
+    const auto *cfg = static_cast<const Fake::Config *>(dev.config());
     QCOMPARE(cfg->extra, 5);
     QCOMPARE(cfg->adcEnabledChannels(), (QVector<int>{0, 9}));
     QCOMPARE(dev.configured.size(), 1);
 
-    TestDev::Device other;
+    Fake::Device other;
     QVERIFY(dev.saveConfig(set, QStringLiteral("copy")).isSuccess());
     QVERIFY(other.loadConfig(set, QStringLiteral("copy")).isSuccess());
-    QCOMPARE(static_cast<const TestDev::Config *>(other.config())->extra, 5);
+    QCOMPARE(static_cast<const Fake::Config *>(other.config())->extra, 5);
 }
 
 void TstDeviceBase::loadConfigFailureKeepsConfig()
 {
-    TestDev::Device dev;
+    Fake::Device dev;
     const DeviceConfig *old = dev.config();
     QSettings set;
     set.clear();
-    TestDev::Config stored;
+    Fake::Config stored;
     stored.extra = 5;
     stored.saveConfig(set, QStringLiteral("dev"));
     dev.failing << QStringLiteral("configure");
     QCOMPARE(dev.loadConfig(set, QStringLiteral("dev")).code(), -100);
     QCOMPARE(dev.config(), old);
-    QCOMPARE(static_cast<const TestDev::Config *>(dev.config())->extra, 7);
+    QCOMPARE(static_cast<const Fake::Config *>(dev.config())->extra, 7);
 }
 
 void TstDeviceBase::infoSameDevice_data()
@@ -241,8 +242,8 @@ void TstDeviceBase::infoSameDevice()
     QFETCH(QString, mod2);
     QFETCH(QString, serial1);
     QFETCH(QString, serial2);
-    TestDev::Info a(new TestDev::TypeInfo(mod1, true), serial1);
-    TestDev::Info b(new TestDev::TypeInfo(mod2, true), serial2);
+    Fake::Info a(new Fake::TypeInfo(mod1, true), serial1);
+    Fake::Info b(new Fake::TypeInfo(mod2, true), serial2);
     QFETCH(bool, same);
     QCOMPARE(a.sameDevice(&b), same);
     QCOMPARE(b.sameDevice(&a), same);
@@ -251,33 +252,33 @@ void TstDeviceBase::infoSameDevice()
 
 void TstDeviceBase::dynamicTypeOwnedStaticShared()
 {
-    TestDev::TypeInfo::staticInfo();
-    const int base = TestDev::TypeInfo::s_alive;
+    Fake::TypeInfo::staticInfo();
+    const int base = Fake::TypeInfo::s_alive;
     {
-        TestDev::Info onStatic(TestDev::TypeInfo::staticInfo(), QStringLiteral("1"));
+        Fake::Info onStatic(Fake::TypeInfo::staticInfo(), QStringLiteral("1"));
         QScopedPointer<DeviceInfo> copy(onStatic.clone());
         QCOMPARE(copy->type(), onStatic.type());
     }
-    QCOMPARE(TestDev::TypeInfo::s_alive, base);
+    QCOMPARE(Fake::TypeInfo::s_alive, base);
     {
-        TestDev::Info onDynamic(new TestDev::TypeInfo(QStringLiteral("D"), true), QStringLiteral("1"));
+        Fake::Info onDynamic(new Fake::TypeInfo(QStringLiteral("D"), true), QStringLiteral("1"));
         QScopedPointer<DeviceInfo> copy(onDynamic.clone());
         QVERIFY(copy->type() != onDynamic.type());
         QCOMPARE(copy->type()->devceModificationName(), QStringLiteral("D"));
         QCOMPARE(copy->serial(), QStringLiteral("1"));
-        QCOMPARE(TestDev::TypeInfo::s_alive, base + 2);
+        QCOMPARE(Fake::TypeInfo::s_alive, base + 2);
     }
-    QCOMPARE(TestDev::TypeInfo::s_alive, base);
+    QCOMPARE(Fake::TypeInfo::s_alive, base);
 }
 
 void TstDeviceBase::refCheckDevice()
 {
-    TestDev::Device dev(QStringLiteral("S1"));
-    DeviceRef bySerial(new TestDev::Info(TestDev::TypeInfo::staticInfo(), QStringLiteral("S1")), nullptr);
-    DeviceRef otherSerial(new TestDev::Info(TestDev::TypeInfo::staticInfo(), QStringLiteral("S2")), nullptr);
-    DeviceRef anySerial(new TestDev::Info(new TestDev::TypeInfo(QStringLiteral("Testo-Z"), true), QString()),
+    Fake::Device dev(QStringLiteral("S1"));
+    DeviceRef bySerial(new Fake::Info(Fake::TypeInfo::staticInfo(), QStringLiteral("S1")), nullptr);
+    DeviceRef otherSerial(new Fake::Info(Fake::TypeInfo::staticInfo(), QStringLiteral("S2")), nullptr);
+    DeviceRef anySerial(new Fake::Info(new Fake::TypeInfo(QStringLiteral("Testo-Z"), true), QString()),
                         nullptr);
-    DeviceRef otherType(new TestDev::Info(new TestDev::TypeInfo(QStringLiteral("X"), true, QStringLiteral("Other")),
+    DeviceRef otherType(new Fake::Info(new Fake::TypeInfo(QStringLiteral("X"), true, QStringLiteral("Other")),
                                           QString()),
                         nullptr);
     QVERIFY(bySerial.checkDevice(&dev));
@@ -290,7 +291,7 @@ void TstDeviceBase::refCheckDevice()
 void TstDeviceBase::refSameDeviceWithParents()
 {
     auto ref = [](const QString &serial, DeviceRef *parent) {
-        return new DeviceRef(new TestDev::Info(TestDev::TypeInfo::staticInfo(), serial), parent);
+        return new DeviceRef(new Fake::Info(Fake::TypeInfo::staticInfo(), serial), parent);
     };
     QScopedPointer<DeviceRef> noParent(ref(QStringLiteral("1"), nullptr));
     QScopedPointer<DeviceRef> noParent2(ref(QStringLiteral("1"), nullptr));
@@ -308,12 +309,12 @@ void TstDeviceBase::refSameDeviceWithParents()
 
 void TstDeviceBase::refCopyIsDeep()
 {
-    TestDev::TypeInfo::staticInfo();
-    const int base = TestDev::TypeInfo::s_alive;
+    Fake::TypeInfo::staticInfo();
+    const int base = Fake::TypeInfo::s_alive;
     {
-        DeviceRef parent(new TestDev::Info(new TestDev::TypeInfo(QStringLiteral("P"), true), QStringLiteral("p")),
+        DeviceRef parent(new Fake::Info(new Fake::TypeInfo(QStringLiteral("P"), true), QStringLiteral("p")),
                          nullptr);
-        DeviceRef ref(new TestDev::Info(new TestDev::TypeInfo(QStringLiteral("C"), true), QStringLiteral("c")),
+        DeviceRef ref(new Fake::Info(new Fake::TypeInfo(QStringLiteral("C"), true), QStringLiteral("c")),
                       parent.clone());
         DeviceRef copy(ref);
         QVERIFY(copy.info() != ref.info());
@@ -322,9 +323,9 @@ void TstDeviceBase::refCopyIsDeep()
         DeviceRef assigned(nullptr, nullptr);
         assigned = copy;
         QVERIFY(assigned.sameDevice(&ref));
-        QCOMPARE(TestDev::TypeInfo::s_alive, base + 7);
+        QCOMPARE(Fake::TypeInfo::s_alive, base + 7);
     }
-    QCOMPARE(TestDev::TypeInfo::s_alive, base);
+    QCOMPARE(Fake::TypeInfo::s_alive, base);
 }
 
 QTEST_GUILESS_MAIN(TstDeviceBase)

@@ -1,5 +1,6 @@
 #include "support/testsettings.h"
-#include "testdevice.h"
+#include "support/fakedevices.h"
+#include "support/logspy.h"
 
 #include "core/units.h"
 
@@ -28,7 +29,7 @@ struct Snapshot
     bool useMax;
     int extra;
 
-    explicit Snapshot(const TestDev::Config &c)
+    explicit Snapshot(const Fake::Config &c)
         : freqAdc(c.freqAdc()), freqCh(c.freqCh()), useMax(c.useMaxChFreq()), extra(c.extra)
     {
         for (int ch = 0; ch < 32; ++ch) {
@@ -45,7 +46,7 @@ struct Snapshot
 };
 
 // Loads the group Key through a fresh settings object, so values come from the file.
-void loadFromFile(TestDev::Config &cfg)
+void loadFromFile(Fake::Config &cfg)
 {
     QSettings set;
     cfg.loadConfig(set, Key);
@@ -55,7 +56,7 @@ void writeDefaultGroup()
 {
     QSettings set;
     set.clear();
-    TestDev::Config().saveConfig(set, Key);
+    Fake::Config().saveConfig(set, Key);
 }
 
 } // namespace
@@ -87,7 +88,7 @@ private slots:
 
 void TstDeviceConfig::defaults()
 {
-    TestDev::Config cfg;
+    Fake::Config cfg;
     for (int ch = 0; ch < 32; ++ch)
         QCOMPARE(cfg.adcChEnabled(ch), ch == 0);
     cfg.updateConfig();
@@ -105,7 +106,7 @@ void TstDeviceConfig::defaults()
 
 void TstDeviceConfig::roundTripThroughFile()
 {
-    TestDev::Config saved;
+    Fake::Config saved;
     for (int ch = 0; ch < 32; ++ch) {
         saved.setAdcChEnabled(ch, ch % 3 != 1);
         saved.setAdcChRangeNum(ch, ch % 6);
@@ -123,7 +124,7 @@ void TstDeviceConfig::roundTripThroughFile()
         QVERIFY(QFile::exists(set.fileName()));
     }
 
-    TestDev::Config loaded;
+    Fake::Config loaded;
     loadFromFile(loaded);
     QVERIFY(Snapshot(loaded) == Snapshot(saved));
     QCOMPARE(loaded.key(), Key);
@@ -133,7 +134,7 @@ void TstDeviceConfig::roundTripThroughFile()
 void TstDeviceConfig::storedLayout()
 {
     QSettings set;
-    TestDev::Config cfg;
+    Fake::Config cfg;
     cfg.setAdcChEnabled(31, true);
     cfg.saveConfig(set, Key);
     QCOMPARE(set.value(QStringLiteral("dev/configDevTypeName")).toString(), QStringLiteral("Testo"));
@@ -149,7 +150,7 @@ void TstDeviceConfig::storedLayout()
 void TstDeviceConfig::missingKeyChangesNothing()
 {
     writeDefaultGroup();
-    TestDev::Config cfg;
+    Fake::Config cfg;
     cfg.extra = 3;
     cfg.setAdcChEnabled(4, true);
     const Snapshot before(cfg);
@@ -168,9 +169,9 @@ void TstDeviceConfig::otherDeviceTypeIsRefused()
         set.setValue(QStringLiteral("dev/configDevTypeName"), QStringLiteral("Other"));
         set.setValue(QStringLiteral("dev/Extra"), 1);
     }
-    TestDev::Config cfg;
+    Fake::Config cfg;
     const Snapshot before(cfg);
-    TestDev::LogSpy spy;
+    TavrixTest::LogSpy spy;
     loadFromFile(cfg);
     QVERIFY(Snapshot(cfg) == before);
     QCOMPARE(spy.texts(LogLevel::LevelWarning),
@@ -181,8 +182,8 @@ void TstDeviceConfig::loadWarningNamesTypeAndKey()
 {
     writeDefaultGroup();
     QSettings().setValue(QStringLiteral("dev/Extra"), QStringLiteral("many"));
-    TestDev::Config cfg;
-    TestDev::LogSpy spy;
+    Fake::Config cfg;
+    TavrixTest::LogSpy spy;
     loadFromFile(cfg);
     QCOMPARE(cfg.extra, 7);
     QCOMPARE(spy.texts(LogLevel::LevelWarning),
@@ -193,7 +194,7 @@ void TstDeviceConfig::loadWarningNamesTypeAndKey()
 void TstDeviceConfig::cloneHasNoKey()
 {
     writeDefaultGroup();
-    TestDev::Config cfg;
+    Fake::Config cfg;
     loadFromFile(cfg);
     QCOMPARE(cfg.key(), Key);
     QScopedPointer<DeviceConfig> copy(cfg.clone());
@@ -273,7 +274,7 @@ void TstDeviceConfig::loadRules()
     }
 
     // Start from values that differ from every expected result.
-    TestDev::Config cfg;
+    Fake::Config cfg;
     for (int i = 0; i < 32; ++i) {
         cfg.setAdcChEnabled(i, !expected.toBool());
         cfg.setAdcChRangeNum(i, 3);
@@ -283,7 +284,7 @@ void TstDeviceConfig::loadRules()
     cfg.setFreqCh(4);
     cfg.setUseMaxChFreq(!expected.toBool());
 
-    TestDev::LogSpy spy;
+    TavrixTest::LogSpy spy;
     loadFromFile(cfg);
     QVERIFY2(spy.texts(LogLevel::LevelWarning).isEmpty(), "the ADC part reports nothing");
 
@@ -338,7 +339,7 @@ void TstDeviceConfig::channelArraySizes()
         if (!size.isEmpty())
             set.setValue(QStringLiteral("dev/Adc/Channels/size"), size);
     }
-    TestDev::Config cfg;
+    Fake::Config cfg;
     for (int i = 0; i < 32; ++i)
         cfg.setAdcChEnabled(i, true);
     loadFromFile(cfg);
@@ -373,7 +374,7 @@ void TstDeviceConfig::garbageFileLoadsDefaults()
     file.write(text);
     file.close();
 
-    TestDev::Config cfg;
+    Fake::Config cfg;
     cfg.setFreqCh(50);
     loadFromFile(cfg);
     QCOMPARE(cfg.freqAdc(), 2000000.0);
@@ -394,7 +395,7 @@ void TstDeviceConfig::garbageFileLoadsDefaults()
 
 void TstDeviceConfig::enabledChannelsAndDerivedValues()
 {
-    TestDev::Config cfg;
+    Fake::Config cfg;
     cfg.setAdcChEnabled(0, false);
     cfg.updateConfig();
     QCOMPARE(cfg.adcEnabledChCnt(), 0);
@@ -457,7 +458,7 @@ void TstDeviceConfig::rateUpdate()
     QFETCH(double, adcIn);
     QFETCH(double, chIn);
 
-    TestDev::Config cfg;
+    Fake::Config cfg;
     for (int ch = 0; ch < 32; ++ch)
         cfg.setAdcChEnabled(ch, ch < channels);
     cfg.setFreqAdc(freqAdc);

@@ -1,4 +1,4 @@
-#include "testdevice.h"
+#include "support/fakedevices.h"
 
 #include "device/devicenamevalidator.h"
 #include "device/devicesresolver.h"
@@ -10,11 +10,11 @@ using namespace Tavrix;
 
 namespace {
 
-class OtherDevice : public TestDev::Device
+class OtherDevice : public Fake::Device
 {
 public:
-    OtherDevice() { setDevicInfo(new TestDev::Info(&s_type, QStringLiteral("O"))); }
-    static inline TestDev::TypeInfo s_type{QStringLiteral("Other-1"), false, QStringLiteral("Other")};
+    OtherDevice() { setDevicInfo(new Fake::Info(&s_type, QStringLiteral("O"))); }
+    static inline Fake::TypeInfo s_type{QStringLiteral("Other-1"), false, QStringLiteral("Other")};
 };
 
 class Resolver : public DevicesResolver
@@ -67,7 +67,7 @@ void TstDeviceResolver::nameValidator()
     QFETCH(bool, testo);
     QFETCH(bool, other);
     const DeviceNameValidator validator(names);
-    TestDev::Device t;
+    Fake::Device t;
     OtherDevice o;
     QCOMPARE(validator.deviceValid(&t), testo);
     QCOMPARE(validator.deviceValid(&o), other);
@@ -78,7 +78,7 @@ void TstDeviceResolver::filteredLists()
 {
     Resolver r;
     for (int i = 1; i <= 4; ++i)
-        r.devices << QSharedPointer<Device>(new TestDev::Device(QString::number(i)));
+        r.devices << QSharedPointer<Device>(new Fake::Device(QString::number(i)));
     r.devices.insert(2, QSharedPointer<Device>(new OtherDevice));
 
     QCOMPARE(r.getDevList(QStringList()), r.devices);
