@@ -70,7 +70,7 @@ bool answersAt(const char *addr)
 }
 
 // Types the password into the password dialog and confirms it.
-ModalScript::Step enterPassword(const QString &pass)
+ModalWatcher::Handler enterPassword(const QString &pass)
 {
     return [pass](QWidget *w) {
         auto *edit = w->findChild<QLineEdit *>("passEdit");
@@ -245,7 +245,7 @@ private slots:
         for (const bool yes : {true, false}) {
             DevIfaceConfigDialog dlg(cfg, nullptr, 0x100);
             setText(&dlg, "instanceNameEdit", "other");
-            ModalScript script;
+            ModalWatcher script("The interface settings dialogs");
             script.thenMessage(yes ? QMessageBox::Yes : QMessageBox::No);
             QTimer::singleShot(0, okButton(&dlg), &QPushButton::click);
             QCOMPARE(dlg.exec(), yes ? int(QDialog::Accepted) : int(QDialog::Rejected));
@@ -266,7 +266,7 @@ private slots:
         QVERIFY(f.select("Nuvik-P-EU-D, N1 (127.0.9.1)"));
         QVERIFY(f.action(TavrixDevPlugin::ActionDevIfaceConfig)->isEnabled());
         QStringList leftInEdits;
-        ModalScript script;
+        ModalWatcher script("The interface settings dialogs");
         script.then([](QWidget *dlg) {
             QCOMPARE(dlg->windowTitle(), QStringLiteral("Device Interface Settings"));
             QCOMPARE(dlg->findChild<QLineEdit *>("instanceNameEdit")->text(), QStringLiteral("bench-n1"));
@@ -323,7 +323,7 @@ private slots:
         ToolsFixture f;
         QVERIFY(f.select("Nuvik"));
         {
-            ModalScript script;
+            ModalWatcher script("The interface settings dialogs");
             script.then([&](QWidget *dlg) {
                 setText(dlg, "ipAddrEdit", "127.0.9.77");
                 okButton(dlg)->click();
@@ -342,7 +342,7 @@ private slots:
         QVERIFY(!answersAt("127.0.9.77"));
 
         bool backInSettings = false;
-        ModalScript cancelled;
+        ModalWatcher cancelled("The interface settings dialogs");
         cancelled.then([](QWidget *dlg) {
             setText(dlg, "instanceNameEdit", "renamed");
             okButton(dlg)->click();
@@ -371,7 +371,7 @@ private slots:
         ToolsFixture f;
         QVERIFY(f.select("Nuvik"));
         const int write = KestoSim_AddFault("Nuvik_EthConfigWrite code=-9 times=0");
-        ModalScript script;
+        ModalWatcher script("The interface settings dialogs");
         script.then([](QWidget *dlg) { okButton(dlg)->click(); });
         f.action(TavrixDevPlugin::ActionDevIfaceConfig)->trigger();
         QCOMPARE(script.pending(), 0);
@@ -384,7 +384,7 @@ private slots:
         ToolsFixture f;
         QVERIFY(f.select("Nuvik"));
         QVERIFY(KestoSim_AddFault("Nuvik_EthConfigRead code=-9") >= 0);
-        ModalScript script;
+        ModalWatcher script("The interface settings dialogs");
         script.thenMessage();
         f.action(TavrixDevPlugin::ActionDevIfaceConfig)->trigger();
         QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(";")));
@@ -399,7 +399,7 @@ private slots:
     {
         ToolsFixture f;
         QVERIFY(f.select("Nuvik"));
-        ModalScript script;
+        ModalWatcher script("The interface settings dialogs");
         script.then([](QWidget *dlg) {
             setText(dlg, "instanceNameEdit", "");
             setText(dlg, "ipAddrEdit", "127.0.9.78");

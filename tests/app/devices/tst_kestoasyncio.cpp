@@ -127,7 +127,7 @@ private slots:
         QString inText;
         unsigned writtenBeforeOutput = 0xffff;
         {
-            ModalScript script;
+            ModalWatcher script("The asynchronous I/O dialog");
             script.then([&](QWidget *dlg) {
                 title << dlg->windowTitle();
                 typeHex(dlg, "5");
@@ -156,7 +156,7 @@ private slots:
 
         double dacShown = 0;
         int hexShown = -1;
-        ModalScript again;
+        ModalWatcher again("The asynchronous I/O dialog");
         again.then([&](QWidget *dlg) {
             litOut = litLeds(dlg, "asyncOutLed");
             hexShown = child<QHexSpinBox>(dlg, "asyncOutHexVal")->value();
@@ -269,7 +269,7 @@ private slots:
         typeHex(&dlg, "3");
         child<QDoubleSpinBox>(&dlg, "asyncDacVal1")->setValue(-2.25);
         QVERIFY(KestoSim_AddFault(qPrintable(call + " code=-9")) >= 0);
-        ModalScript script;
+        ModalWatcher script("The asynchronous I/O dialog");
         script.thenMessage();
         QTest::mouseClick(child<QPushButton>(&dlg, button), Qt::LeftButton);
         QCOMPARE(script.seen().size(), 1);

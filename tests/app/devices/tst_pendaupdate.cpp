@@ -74,7 +74,7 @@ struct DialogView
 
 // Waits (bounded) until the update dialog's OK is usable, notes what it shows
 // and closes it with OK.
-ModalScript::Step finishUpdate(DialogView *view)
+ModalWatcher::Handler finishUpdate(DialogView *view)
 {
     return [view](QWidget *w) {
         // Error boxes may come before the script has seen the update dialog under them.
@@ -98,7 +98,7 @@ ModalScript::Step finishUpdate(DialogView *view)
     };
 }
 
-ModalScript::Step chooseFile(const QString &path)
+ModalWatcher::Handler chooseFile(const QString &path)
 {
     return [path](QWidget *w) {
         auto *fd = qobject_cast<QFileDialog *>(w);
@@ -353,7 +353,7 @@ private slots:
         useScriptedTool(lines, exitCode);
         PendaDialog dlg(nullptr, {"usb", "file.bin"}, 0);
         DialogView view;
-        ModalScript script;
+        ModalWatcher script("The firmware update dialogs");
         // The update dialog comes first; the boxes open over it while it runs.
         // The update dialog and its boxes, in whatever order they are seen.
         for (int i = 0; i <= boxes.size(); ++i)
@@ -374,7 +374,8 @@ private slots:
             TavrixStudio::pendaArguments("N1", Tavrix::DeviceInterfaceUsb, QString(), file);
         PendaDialog dlg(nullptr, args, 0);
         DialogView view;
-        ModalScript script; // the dialog and the tool's refusal box, in either order
+        // The dialog and the tool's refusal box, in either order.
+        ModalWatcher script("The firmware update dialogs");
         script.then(finishUpdate(&view)).then(finishUpdate(&view));
         dlg.exec();
         QCOMPARE(recordedArgs(), QStringList{"--output-fmt=dsv"} + args);
@@ -403,7 +404,7 @@ private slots:
         QVERIFY(f.action(TavrixDevPlugin::ActionDevUpdateFirmware)->isEnabled());
         DialogView view;
         {
-            ModalScript script;
+            ModalWatcher script("The firmware update dialogs");
             script.then(chooseFile(m_firmware)).then(finishUpdate(&view));
             f.action(TavrixDevPlugin::ActionDevUpdateFirmware)->trigger();
             QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(";")));
@@ -436,7 +437,7 @@ private slots:
 
         // The file dialog opens at the file chosen last.
         QString startDir;
-        ModalScript again;
+        ModalWatcher again("The firmware update dialogs");
         again.then([&](QWidget *w) {
             if (auto *fd = qobject_cast<QFileDialog *>(w))
                 startDir = fd->directory().absolutePath();
@@ -483,7 +484,7 @@ private slots:
         QVERIFY(f.select("Nuvik"));
         DialogView view;
         {
-            ModalScript script;
+            ModalWatcher script("The firmware update dialogs");
             script.then(chooseFile(m_firmware));
             // The update dialog and its boxes, in whatever order they are seen.
             for (int i = 0; i <= boxes.size(); ++i)
@@ -510,7 +511,7 @@ private slots:
         ToolsFixture f;
         auto dev = f.select("Nuvik");
         QVERIFY(KestoSim_AddFault("Nuvik_SwitchToBootloader code=-9") >= 0);
-        ModalScript script;
+        ModalWatcher script("The firmware update dialogs");
         script.then(chooseFile(m_firmware)).thenMessage();
         f.action(TavrixDevPlugin::ActionDevUpdateFirmware)->trigger();
         QCOMPARE(script.pending(), 0);
@@ -525,7 +526,7 @@ private slots:
     {
         ToolsFixture f;
         auto dev = f.select("Nuvik");
-        ModalScript script;
+        ModalWatcher script("The firmware update dialogs");
         script.then([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
         f.action(TavrixDevPlugin::ActionDevUpdateFirmware)->trigger();
         QCOMPARE(script.pending(), 0);

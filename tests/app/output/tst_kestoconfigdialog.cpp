@@ -14,7 +14,7 @@
 #include "shell/framework/freqconfigwidget.h"
 #include "shell/framework/qledindicator.h"
 
-#include "support/modalexpect.h"
+#include "support/modaldialog.h"
 
 #include <kestosim.h>
 
@@ -358,12 +358,12 @@ private slots:
         selectData(ch(&dialog, 6).range, 2);
         QVERIFY(KestoSim_AddFault("Kesto_SetAdcFreq serial=N1 code=-9 times=1") >= 0);
         QString title;
-        ModalExpect expect([&title](QWidget *box) {
+        TavrixTest::ModalWatcher expect(QStringLiteral("The ADC configuration error box"), [&title](QWidget *box) {
             title = box->windowTitle();
             box->close();
         });
         w<QDialogButtonBox>(&dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
-        QVERIFY(expect.seen());
+        QVERIFY2(expect.handled() == 1, "the ADC configuration error box did not appear");
         QCOMPARE(title, QString("ADC configuration error"));
         QVERIFY(dialog.isVisible());
         QVERIFY(dialog.result() != QDialog::Accepted);
@@ -403,13 +403,13 @@ private slots:
         KestoDevPlugin plugin;
         QVERIFY(plugin.actionEnabled(TavrixDevPlugin::ActionDevConfig, m_pevor));
         QString title;
-        ModalExpect expect([&title](QWidget *w) {
+        TavrixTest::ModalWatcher expect(QStringLiteral("The configuration dialog"), [&title](QWidget *w) {
             QVERIFY(qobject_cast<KestoConfigDialog *>(w));
             title = w->windowTitle();
             qobject_cast<QDialog *>(w)->reject();
         });
         plugin.actionExec(TavrixDevPlugin::ActionDevConfig, m_pevor, nullptr);
-        QVERIFY(expect.seen());
+        QVERIFY2(expect.handled() == 1, "the configuration dialog did not appear");
         QVERIFY(title.endsWith(m_pevor->devStrFull()));
         QSettings set;
         QVERIFY(set.contains("KestoCfgDialog/WidgetSize"));

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "fakeoutdevice.h"
-#include "support/modalexpect.h"
+#include "support/modaldialog.h"
 #include "output/dacsignaldialog.h"
 #include "output/dacsignalpulse.h"
 #include "output/dacsignalsin.h"
@@ -242,7 +242,7 @@ private slots:
         auto cfg = QSharedPointer<FakeOutConfig>::create(&info);
         Rows rows;
         OutSignalConfigCtl ctl(&rows.window, cfg, &info, rows.boxList(), rows.editList(), true);
-        ModalExpect expect([accept](QWidget *w) {
+        TavrixTest::ModalWatcher expect(QStringLiteral("The signal dialog"), [accept](QWidget *w) {
             auto *dialog = qobject_cast<DacSignalDialog *>(w);
             QVERIFY(dialog);
             if (accept)
@@ -251,7 +251,7 @@ private slots:
                 dialog->reject();
         });
         rows.boxes[1]->click();
-        QVERIFY(expect.seen());
+        QVERIFY2(expect.handled() == 1, "the signal dialog did not appear");
         QCOMPARE(rows.boxes[1]->isChecked(), accept);
         QCOMPARE(cfg->outSyncDacChParams(1).enabled, accept);
         QCOMPARE(!cfg->outSyncDacChParams(1).signal.isNull(), accept);
@@ -265,14 +265,14 @@ private slots:
         auto cfg = QSharedPointer<FakeOutConfig>::create(&info);
         Rows rows;
         OutSignalConfigCtl ctl(&rows.window, cfg, &info, rows.boxList(), rows.editList(), true);
-        ModalExpect expect([](QWidget *w) {
+        TavrixTest::ModalWatcher expect(QStringLiteral("The signal dialog"), [](QWidget *w) {
             auto *dialog = qobject_cast<DacSignalDialog *>(w);
             QVERIFY(dialog);
             selectType(dialog, "Ramp");
             dialog->accept();
         });
         QTest::mouseClick(rows.edits[0], Qt::LeftButton);
-        QVERIFY(expect.seen());
+        QVERIFY2(expect.handled() == 1, "the signal dialog did not appear");
         QVERIFY(rows.edits[0]->text().startsWith("Ramp: F = 100000 Hz"));
         QVERIFY(!rows.boxes[0]->isChecked());
         QVERIFY(!cfg->outSyncDacChParams(0).enabled);
@@ -292,10 +292,10 @@ private slots:
             QVERIFY(!rows.boxes[i]->isEnabled());
             QVERIFY(!rows.edits[i]->isEnabled());
         }
-        ModalExpect expect([](QWidget *w) { w->close(); }, 300);
+        TavrixTest::ModalWatcher none(QStringLiteral("An unwanted signal dialog"), [](QWidget *w) { w->close(); });
         QTest::mouseClick(rows.edits[1], Qt::LeftButton);
         QTest::qWait(400);
-        QVERIFY(!expect.seen());
+        QCOMPARE(none.handled(), 0);
     }
 };
 

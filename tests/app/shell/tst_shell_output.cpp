@@ -5,7 +5,7 @@
 #include "acquisition/channelinfo.h"
 #include "acquisition/datablock.h"
 #include "acquisition/inreceivelauncher.h"
-#include "support/modalexpect.h"
+#include "support/modaldialog.h"
 #include "support/testsettings.h"
 #include "core/log.h"
 #include "output/dacsignalsin.h"
@@ -125,7 +125,9 @@ class TestShellOutput : public QObject
         devTree->setCurrentItem(item);
         QVERIFY(action("actionDevCfg")->isEnabled());
 
-        ModalExpect config([=](QWidget *w) {
+        // The signal dialog opens over the configuration dialog: the next step.
+        TavrixTest::ModalWatcher dialogs(QStringLiteral("The configuration and signal dialogs"));
+        dialogs.then([=](QWidget *w) {
             auto *dialog = qobject_cast<KestoConfigDialog *>(w);
             QVERIFY2(dialog, w->metaObject()->className());
             auto *table = dialog->findChild<QTableWidget *>("adcChannels");
@@ -137,19 +139,6 @@ class TestShellOutput : public QObject
             selectData(dialog->findChild<QComboBox *>("outMode"), outMode);
 
             auto *dacEn = dialog->findChild<QCheckBox *>("dacCh1En");
-            ModalExpect signal(
-                [=](QWidget *s) {
-                    auto *sigDialog = qobject_cast<DacSignalDialog *>(s);
-                    QVERIFY(sigDialog);
-                    *signalDialogSeen = true;
-                    auto *type = sigDialog->findChild<QComboBox *>("signalTypeBox");
-                    type->setCurrentIndex(type->findText("Sinus"));
-                    field(sigDialog, "Frequency")->setValue(1000.0);
-                    field(sigDialog, "Amplitude")->setValue(2.0);
-                    field(sigDialog, "Offset")->setValue(0.0);
-                    sigDialog->accept();
-                },
-                5000, dialog);
             if (dacEn->isChecked()) {
                 // A second pass: a click on the signal line edits the signal.
                 QTest::mouseClick(dialog->findChild<QLineEdit *>("dacCh1SigEdit"), Qt::LeftButton);
@@ -159,10 +148,22 @@ class TestShellOutput : public QObject
             QVERIFY(dacEn->isChecked());
             dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
         });
+        dialogs.then([=](QWidget *s) {
+            auto *sigDialog = qobject_cast<DacSignalDialog *>(s);
+            QVERIFY2(sigDialog, s->metaObject()->className());
+            *signalDialogSeen = true;
+            auto *type = sigDialog->findChild<QComboBox *>("signalTypeBox");
+            type->setCurrentIndex(type->findText("Sinus"));
+            field(sigDialog, "Frequency")->setValue(1000.0);
+            field(sigDialog, "Amplitude")->setValue(2.0);
+            field(sigDialog, "Offset")->setValue(0.0);
+            sigDialog->accept();
+        });
         // The tree's own double-click signal: synthetic double clicks on a
         // freshly shown view are not reliably recognised offscreen.
         emit devTree->itemDoubleClicked(item, 0);
-        QVERIFY(config.seen());
+        QVERIFY2(dialogs.handled() > 0, "the configuration dialog did not appear");
+        QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected().join(";")));
     }
 
     QSharedPointer<Tavrix::Device> module()
@@ -189,16 +190,12 @@ class TestShellOutput : public QObject
     // generate at all yet. Error boxes are closed and their texts collected.
     bool startRun(QStringList *boxes)
     {
-        auto *watch = new QTimer(this);
-        connect(watch, &QTimer::timeout, this, [boxes] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                boxes->append(box->windowTitle() + ": " + box->text());
-                box->close();
-            }
+        m_boxWatch = std::make_unique<TavrixTest::ModalWatcher>(QStringLiteral("The error box"), [boxes](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY2(box, w->metaObject()->className());
+            boxes->append(box->windowTitle() + ": " + box->text());
+            box->close();
         });
-        connect(this, &QObject::destroyed, watch, &QObject::deleteLater);
-        watch->start(10);
-        m_boxWatch = watch;
         action("actionStart")->trigger();
         QCoreApplication::processEvents();
         if (boxes->join(' ').contains("Unsupported synchronous output generation mode")) {
@@ -211,11 +208,10 @@ class TestShellOutput : public QObject
     void stopRun()
     {
         action("actionStop")->trigger();
-        delete m_boxWatch;
-        m_boxWatch = nullptr;
+        m_boxWatch.reset();
     }
 
-    QTimer *m_boxWatch = nullptr;
+    std::unique_ptr<TavrixTest::ModalWatcher> m_boxWatch;
 
     // Over more than ten one-second output blocks every loopback block keeps
     // the sine's level, and no block's SFDR falls out of line: a jump at an
@@ -305,13 +301,12 @@ private slots:
 
         // A module without a registered output mode cannot generate yet.
         QString setupError;
-        ModalExpect errorBox(
-            [&setupError](QWidget *w) {
-                auto *box = qobject_cast<QMessageBox *>(w);
-                setupError = box ? box->windowTitle() + ": " + box->text() : w->windowTitle();
-                w->close();
-            },
-            1500);
+        // Any error box is closed and its text kept.
+        TavrixTest::ModalWatcher errorBox(QStringLiteral("The start error box"), [&setupError](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            setupError = box ? box->windowTitle() + ": " + box->text() : w->windowTitle();
+            w->close();
+        });
         action("actionStart")->trigger();
         if (!setupError.isEmpty() && setupError.contains("Unsupported synchronous output generation mode")) {
             action("actionStop")->trigger();
