@@ -6,6 +6,7 @@
 #include "devices/networkbrowsermodel.h"
 #include "kesto/kestodevplugin.h"
 #include "kesto/kestoresolver.h"
+#include "support/simworld.h"
 #include "support/testsettings.h"
 
 #include <kestosim.h>
@@ -39,6 +40,8 @@ pullups = no
 class TstDevicesSim : public QObject
 {
     Q_OBJECT
+
+    TavrixTest::SimWorld m_world;
 
 private:
     struct Fixture
@@ -86,10 +89,9 @@ private slots:
     }
     void init()
     {
-        TavrixTest::clearSettings();
-        QCOMPARE(KestoSim_LoadWorld(World), 0);
+        QVERIFY2(m_world.load(World), qPrintable(m_world.error()));
     }
-    void cleanup() { KestoSim_ClearFaults(); }
+    void cleanup() { m_world.clearFaults(); }
 
     void modulesOpenedAndTicked()
     {
@@ -103,7 +105,7 @@ private slots:
 
     void failingOpenIsRedAndUnticked()
     {
-        QVERIFY(KestoSim_AddFault("Kesto_OpenByDevRecord serial=P1 times=0") >= 0);
+        QVERIFY(m_world.addFault("Kesto_OpenByDevRecord serial=P1 times=0") >= 0);
         Fixture f;
         f.tree->refreshDeviceList();
         QCOMPARE(f.rows().size(), 2);

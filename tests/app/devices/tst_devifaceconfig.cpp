@@ -6,9 +6,9 @@
 #include "devices/svcinstancenamevalidator.h"
 #include "kesto/kesto.h"
 #include "kestotoolsfixture.h"
+#include "support/simworld.h"
 #include "support/testsettings.h"
 
-#include <kestosim.h>
 #include <nuvikapi.h>
 
 #include <QCheckBox>
@@ -89,14 +89,15 @@ class TstDevIfaceConfig : public QObject
 {
     Q_OBJECT
 
+    TavrixTest::SimWorld m_world;
+
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void init()
     {
-        TavrixTest::clearSettings();
-        QCOMPARE(KestoSim_LoadWorld(World), 0);
+        QVERIFY2(m_world.load(World), qPrintable(m_world.error()));
     }
-    void cleanup() { KestoSim_ClearFaults(); }
+    void cleanup() { m_world.clearFaults(); }
 
     void instanceNameValidator_data()
     {
@@ -370,20 +371,20 @@ private slots:
     {
         ToolsFixture f;
         QVERIFY(f.select("Nuvik"));
-        const int write = KestoSim_AddFault("Nuvik_EthConfigWrite code=-9 times=0");
+        const int write = m_world.addFault("Nuvik_EthConfigWrite code=-9 times=0");
         ModalWatcher script("The interface settings dialogs");
         script.then([](QWidget *dlg) { okButton(dlg)->click(); });
         f.action(TavrixDevPlugin::ActionDevIfaceConfig)->trigger();
         QCOMPARE(script.pending(), 0);
         QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(";")));
-        QCOMPARE(KestoSim_FaultHits(write), 0);
+        QCOMPARE(TavrixTest::SimWorld::faultHits(write), 0);
     }
 
     void readFailureShown()
     {
         ToolsFixture f;
         QVERIFY(f.select("Nuvik"));
-        QVERIFY(KestoSim_AddFault("Nuvik_EthConfigRead code=-9") >= 0);
+        QVERIFY(m_world.addFault("Nuvik_EthConfigRead code=-9") >= 0);
         ModalWatcher script("The interface settings dialogs");
         script.thenMessage();
         f.action(TavrixDevPlugin::ActionDevIfaceConfig)->trigger();

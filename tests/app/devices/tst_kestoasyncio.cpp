@@ -9,6 +9,7 @@
 #include "output/devoutsyncmodeimpl.h"
 #include "shell/framework/qhexspinbox.h"
 #include "shell/framework/qledindicator.h"
+#include "support/simworld.h"
 #include "support/testsettings.h"
 
 #include <kestosim.h>
@@ -106,14 +107,15 @@ class TstKestoAsyncIo : public QObject
 {
     Q_OBJECT
 
+    TavrixTest::SimWorld m_world;
+
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void init()
     {
-        TavrixTest::clearSettings();
-        QCOMPARE(KestoSim_LoadWorld(World), 0);
+        QVERIFY2(m_world.load(World), qPrintable(m_world.error()));
     }
-    void cleanup() { KestoSim_ClearFaults(); }
+    void cleanup() { m_world.clearFaults(); }
 
     // Write 0x5 to the digital outputs and read it back through the loopback;
     // write 1.5 V to DAC 1; both come back at the next opening.
@@ -268,7 +270,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(&dlg, "asyncInBtn"), Qt::LeftButton);
         typeHex(&dlg, "3");
         child<QDoubleSpinBox>(&dlg, "asyncDacVal1")->setValue(-2.25);
-        QVERIFY(KestoSim_AddFault(qPrintable(call + " code=-9")) >= 0);
+        QVERIFY(m_world.addFault(call + " code=-9") >= 0);
         ModalWatcher script("The asynchronous I/O dialog");
         script.thenMessage();
         QTest::mouseClick(child<QPushButton>(&dlg, button), Qt::LeftButton);

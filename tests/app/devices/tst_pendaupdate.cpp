@@ -7,6 +7,7 @@
 #include "kesto/kesto.h"
 #include "kesto/kestoinfo.h"
 #include "kestotoolsfixture.h"
+#include "support/simworld.h"
 #include "support/testsettings.h"
 
 #include <kestosim.h>
@@ -121,6 +122,8 @@ class TstPendaUpdate : public QObject
 {
     Q_OBJECT
 
+    TavrixTest::SimWorld m_world;
+
 private:
     QTemporaryDir m_dir;
     QByteArray m_path;
@@ -160,14 +163,13 @@ private slots:
     }
     void init()
     {
-        TavrixTest::clearSettings();
-        QCOMPARE(KestoSim_LoadWorld(world().constData()), 0);
+        QVERIFY2(m_world.load(world()), qPrintable(m_world.error()));
         QFile::remove(qEnvironmentVariable("KESTO_SIM_STATE_DIR") + "/penda.args");
         qputenv("PATH", QByteArray(TAVRIX_SIMTOOLS_DIR) + ":" + m_path);
     }
     void cleanup()
     {
-        KestoSim_ClearFaults();
+        m_world.clearFaults();
         qputenv("PATH", m_path);
     }
 
@@ -477,7 +479,7 @@ private slots:
         QFETCH(bool, toolOnPath);
         QFETCH(QStringList, boxes);
         QFETCH(QString, stage);
-        QCOMPARE(KestoSim_LoadWorld(world(worldKeys).constData()), 0);
+        QVERIFY2(m_world.load(world(worldKeys)), qPrintable(m_world.error()));
         if (!toolOnPath)
             qputenv("PATH", m_dir.path().toUtf8() + "/nothing-here");
         ToolsFixture f;
@@ -510,7 +512,7 @@ private slots:
     {
         ToolsFixture f;
         auto dev = f.select("Nuvik");
-        QVERIFY(KestoSim_AddFault("Nuvik_SwitchToBootloader code=-9") >= 0);
+        QVERIFY(m_world.addFault("Nuvik_SwitchToBootloader code=-9") >= 0);
         ModalWatcher script("The firmware update dialogs");
         script.then(chooseFile(m_firmware)).thenMessage();
         f.action(TavrixDevPlugin::ActionDevUpdateFirmware)->trigger();

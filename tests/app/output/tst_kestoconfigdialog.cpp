@@ -1,5 +1,6 @@
 // The module configuration dialog over simulated modules: what it shows per
 // model, the channel table's rules, the rate limits, applying and failing.
+#include "support/simworld.h"
 #include "support/testsettings.h"
 #include "device/devadc.h"
 #include "kesto/kesto.h"
@@ -15,8 +16,6 @@
 #include "shell/framework/qledindicator.h"
 
 #include "support/modaldialog.h"
-
-#include <kestosim.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,6 +94,8 @@ class TestKestoConfigDialog : public QObject
 {
     Q_OBJECT
 
+    TavrixTest::SimWorld m_world;
+
     QSharedPointer<Tavrix::kesto> m_nuvik;
     QSharedPointer<Tavrix::kesto> m_pevor;
 
@@ -122,8 +123,7 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale::c());
-        TavrixTest::clearSettings();
-        QCOMPARE(KestoSim_LoadWorld(World), 0);
+        QVERIFY2(m_world.load(World), qPrintable(m_world.error()));
         for (const QSharedPointer<Tavrix::Device> &dev : Tavrix::kestoResolver::resolver()->getDevList()) {
             // The serial number is read when the module is opened.
             QVERIFY(dev->open().isSuccess());
@@ -137,7 +137,7 @@ private slots:
 
     void init()
     {
-        KestoSim_ClearFaults();
+        m_world.clearFaults();
         resetConfig(m_nuvik);
         resetConfig(m_pevor);
     }
@@ -356,7 +356,7 @@ private slots:
         dialog.show();
         ch(&dialog, 6).item->setCheckState(Qt::Checked);
         selectData(ch(&dialog, 6).range, 2);
-        QVERIFY(KestoSim_AddFault("Kesto_SetAdcFreq serial=N1 code=-9 times=1") >= 0);
+        QVERIFY(m_world.addFault("Kesto_SetAdcFreq serial=N1 code=-9 times=1") >= 0);
         QString title;
         TavrixTest::ModalWatcher expect(QStringLiteral("The ADC configuration error box"), [&title](QWidget *box) {
             title = box->windowTitle();

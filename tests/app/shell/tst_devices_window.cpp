@@ -5,6 +5,7 @@
 #include "shell/environment.h"
 #include "shell/mainwindow.h"
 #include "support/modaldialog.h"
+#include "support/simworld.h"
 #include "support/testsettings.h"
 
 #include <kestosim.h>
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -55,6 +55,8 @@ class TstDevicesWindow : public QObject
 {
     Q_OBJECT
 
+    TavrixTest::SimWorld m_world;
+
 private:
     std::unique_ptr<MainWindow> m_window;
 
@@ -74,24 +76,19 @@ private slots:
     {
         QLocale::setDefault(QLocale::c());
         Q_INIT_RESOURCE(icons);
-        TavrixTest::clearSettings();
-        QCOMPARE(KestoSim_LoadWorld(World), 0);
-        QSettings set;
-        set.beginGroup("TavrixEnviroment/NetworkBrowserModel");
-        set.setValue("Enabled", true);
-        set.beginWriteArray("EnabledDevs", 2);
-        set.setArrayIndex(0);
-        set.setValue("InstanceName", "bench-n1");
-        set.setArrayIndex(1);
-        set.setValue("InstanceName", "gone-one");
-        set.endArray();
-        set.endGroup();
-        // An address nobody answers at: nothing to list, nothing to show.
-        set.setValue("TavrixEnviroment/IpAddrConfig/AddrList/1/IpAddr", "127.0.9.99");
-        set.setValue("TavrixEnviroment/IpAddrConfig/AddrList/1/DevName", "Nuvik");
-        set.setValue("TavrixEnviroment/IpAddrConfig/AddrList/1/Enabled", true);
-        set.setValue("TavrixEnviroment/IpAddrConfig/AddrList/size", 1);
-        set.sync();
+        // Two remembered network modules, one of them gone, and an address
+        // nobody answers at: nothing to list, nothing to show.
+        const QVariantMap settings{
+            {"TavrixEnviroment/NetworkBrowserModel/Enabled", true},
+            {"TavrixEnviroment/NetworkBrowserModel/EnabledDevs/1/InstanceName", "bench-n1"},
+            {"TavrixEnviroment/NetworkBrowserModel/EnabledDevs/2/InstanceName", "gone-one"},
+            {"TavrixEnviroment/NetworkBrowserModel/EnabledDevs/size", 2},
+            {"TavrixEnviroment/IpAddrConfig/AddrList/1/IpAddr", "127.0.9.99"},
+            {"TavrixEnviroment/IpAddrConfig/AddrList/1/DevName", "Nuvik"},
+            {"TavrixEnviroment/IpAddrConfig/AddrList/1/Enabled", true},
+            {"TavrixEnviroment/IpAddrConfig/AddrList/size", 1},
+        };
+        QVERIFY2(m_world.load(World, settings), qPrintable(m_world.error()));
         m_window = std::make_unique<MainWindow>();
     }
 
@@ -166,9 +163,9 @@ private slots:
             title = w->windowTitle();
             static_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
         });
-        QVERIFY(KestoSim_AddFault("Nuvik_EthSvcBrowseGetEvent") >= 0);
+        QVERIFY(m_world.addFault("Nuvik_EthSvcBrowseGetEvent") >= 0);
         QTRY_COMPARE(title, QStringLiteral("Device discovery error"));
-        KestoSim_ClearFaults();
+        m_world.clearFaults();
     }
 };
 

@@ -10,8 +10,6 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#include <kestosim.h>
-
 #include <cmath>
 #include <memory>
 
@@ -24,6 +22,7 @@
 #include "shell/environment.h"
 #include "shell/mainwindow.h"
 #include "support/modaldialog.h"
+#include "support/simworld.h"
 #include "support/testsettings.h"
 
 using namespace TavrixStudio;
@@ -47,6 +46,9 @@ ch2 = counter
 class TestMainWindowRun : public QObject
 {
     Q_OBJECT
+
+    TavrixTest::SimWorld m_world;
+
 private:
     std::unique_ptr<MainWindow> m_window;
 
@@ -65,8 +67,7 @@ private slots:
     {
         QLocale::setDefault(QLocale::c());
         Q_INIT_RESOURCE(icons);
-        TavrixTest::clearSettings();
-        QCOMPARE(KestoSim_LoadWorld(World), 0);
+        QVERIFY2(m_world.load(World), qPrintable(m_world.error()));
         m_window = std::make_unique<MainWindow>();
         m_window->show();
     }

@@ -5,6 +5,7 @@
 #include "shell/framework/processplugin.h"
 #include "shell/mainwindow.h"
 #include "support/modaldialog.h"
+#include "support/simworld.h"
 #include "support/testsettings.h"
 
 #include <QAction>
@@ -65,6 +66,9 @@ struct BoxSeen
 class TestShellMainWindow : public QObject
 {
     Q_OBJECT
+
+    TavrixTest::SimWorld m_world;
+
 private slots:
     void initTestCase();
     void init();
@@ -102,11 +106,7 @@ void TestShellMainWindow::initTestCase()
     Q_INIT_RESOURCE(icons);
     // The window opens every module it finds; these cases run on a world
     // without modules, so a start has nothing to run.
-    const QString world = TavrixTest::homeDir() + QStringLiteral("/empty.world");
-    QFile file(world);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    qputenv("KESTO_SIM_WORLD", world.toLocal8Bit());
+    QVERIFY2(m_world.load(QByteArray()), qPrintable(m_world.error()));
 }
 
 void TestShellMainWindow::init()

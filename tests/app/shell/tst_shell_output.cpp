@@ -6,6 +6,7 @@
 #include "acquisition/datablock.h"
 #include "acquisition/inreceivelauncher.h"
 #include "support/modaldialog.h"
+#include "support/simworld.h"
 #include "support/testsettings.h"
 #include "core/log.h"
 #include "output/dacsignalsin.h"
@@ -19,8 +20,6 @@
 #include "shell/environment.h"
 #include "shell/framework/datablockprocessplugin.h"
 #include "shell/mainwindow.h"
-
-#include <kestosim.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -101,6 +100,8 @@ private:
 class TestShellOutput : public QObject
 {
     Q_OBJECT
+
+    TavrixTest::SimWorld m_world;
 
     std::unique_ptr<MainWindow> m_window;
 
@@ -242,8 +243,7 @@ private slots:
     {
         QLocale::setDefault(QLocale::c());
         Q_INIT_RESOURCE(icons);
-        TavrixTest::clearSettings();
-        QCOMPARE(KestoSim_LoadWorld(World), 0);
+        QVERIFY2(m_world.load(World), qPrintable(m_world.error()));
         m_window = std::make_unique<MainWindow>();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -259,7 +259,7 @@ private slots:
     {
         if (m_boxWatch)
             stopRun();
-        KestoSim_ClearFaults();
+        m_world.clearFaults();
     }
 
     void cleanupTestCase()
@@ -352,7 +352,7 @@ private slots:
                     if (msg->err().code() == -9)
                         ++sendErrors;
                 });
-        QVERIFY(KestoSim_AddFault("Kesto_Send serial=E1 code=-9 after=3") >= 0);
+        QVERIFY(m_world.addFault("Kesto_Send serial=E1 code=-9 after=3") >= 0);
         QStringList boxes;
         if (!startRun(&boxes))
             QSKIP("the module registers no output mode yet");
@@ -388,7 +388,7 @@ private slots:
         QObject scope;
         connect(Tavrix::Log::instance(), &Tavrix::Log::message, &scope,
                 [&warnings](QSharedPointer<Tavrix::LogMessage> msg) { warnings << msg->msg(); });
-        QVERIFY(KestoSim_AddFault("underflow serial=E1 after=3") >= 0);
+        QVERIFY(m_world.addFault("underflow serial=E1 after=3") >= 0);
         QStringList boxes;
         if (!startRun(&boxes))
             QSKIP("the module registers no output mode yet");
@@ -401,7 +401,7 @@ private slots:
     void busySendDropsABlockWithoutError()
     {
         configureStreamedSine();
-        QVERIFY(KestoSim_AddFault("send_busy serial=E1 after=3 times=2") >= 0);
+        QVERIFY(m_world.addFault("send_busy serial=E1 after=3 times=2") >= 0);
         QStringList boxes;
         if (!startRun(&boxes))
             QSKIP("the module registers no output mode yet");

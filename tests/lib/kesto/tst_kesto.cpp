@@ -9,6 +9,7 @@
 #include "output/dacsignalconst.h"
 #include "output/digsignalpulse.h"
 #include "output/outramsignalgenerator.h"
+#include "support/simworld.h"
 
 #include <kestosim.h>
 #include <nuvikapi.h>
@@ -117,6 +118,8 @@ class TestKesto : public QObject
 {
     Q_OBJECT
 
+    TavrixTest::SimWorld m_world;
+
 private slots:
     void initTestCase();
     void init();
@@ -151,13 +154,12 @@ void TestKesto::initTestCase()
 
 void TestKesto::init()
 {
-    QCOMPARE(KestoSim_LoadWorld(World), 0);
-    KestoSim_ClearFaults();
+    QVERIFY2(m_world.load(World), qPrintable(m_world.error()));
 }
 
 void TestKesto::cleanup()
 {
-    KestoSim_ClearFaults();
+    m_world.clearFaults();
 }
 
 std::unique_ptr<Nuvik> TestKesto::openNuvik(const QVector<int> &ranges)
@@ -326,9 +328,9 @@ void TestKesto::configureSteps()
     // Without any enabled channel the count is still set; the module decides.
     for (int ch = 0; ch < 32; ++ch)
         kc->setAdcChEnabled(ch, false);
-    const int fault = KestoSim_AddFault("Kesto_SetLChannelCount code=-21");
+    const int fault = m_world.addFault("Kesto_SetLChannelCount code=-21");
     const Error err = dev.configure(kc);
-    QCOMPARE(KestoSim_FaultHits(fault), 1);
+    QCOMPARE(TavrixTest::SimWorld::faultHits(fault), 1);
     QCOMPARE(err.code(), -21);
     QVERIFY(err.msg().startsWith("Setup channels count: "));
     QVERIFY(dev.devspecConfig()->adcChEnabled(6));
@@ -376,7 +378,7 @@ void TestKesto::configureFailureNamesStep()
     kc->setAdcChEnabled(3, true);
     kc->setAdcChEnabled(7, true);
 
-    QVERIFY(KestoSim_AddFault(fault.toUtf8().constData()) >= 0);
+    QVERIFY(m_world.addFault(fault) >= 0);
     LogSpy spy;
     const Error err = dev.configure(kc);
     const QString apiText = QString::fromUtf8(Kesto_GetErrorString(KESTO_ERR_IO));
@@ -528,7 +530,7 @@ void TestKesto::adcReceiveErrorKeepsLeftover()
     QCOMPARE(got, 9u);
     all += buf.mid(0, 9);
 
-    QVERIFY(KestoSim_AddFault("Kesto_Recv") >= 0);
+    QVERIFY(m_world.addFault("Kesto_Recv") >= 0);
     LogSpy spy;
     got = 777;
     const Error err = dev->adcGetData(buf.data(), 10, 0, 1000, &got);
@@ -544,7 +546,7 @@ void TestKesto::adcReceiveErrorKeepsLeftover()
     all += buf.mid(0, int(got));
 
     // A failed conversion is reported and delivers nothing.
-    QVERIFY(KestoSim_AddFault("Kesto_ProcessAdcData") >= 0);
+    QVERIFY(m_world.addFault("Kesto_ProcessAdcData") >= 0);
     got = 555;
     QCOMPARE(dev->adcGetData(buf.data(), 9, 0, 1000, &got).code(), KESTO_ERR_IO);
     QCOMPARE(got, 555u);
