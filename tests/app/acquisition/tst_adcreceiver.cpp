@@ -5,8 +5,8 @@
 #include "acquisition/channelinfo.h"
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
-#include "shell/environment.h"
 #include "support/fakeadcdevice.h"
+#include "support/fakeruncontext.h"
 
 using namespace TavrixStudio;
 
@@ -36,8 +36,21 @@ struct Collector
 class TestAdcReceiver : public QObject
 {
     Q_OBJECT
+    // The run's shared objects, installed for this test program alone.
+    TavrixTest::FakeRunContext m_context;
+    InDataChannelsConfig m_channels;
+    InReceiveLauncher m_launcher;
+
+public:
+    TestAdcReceiver()
+    {
+        m_context.channels = &m_channels;
+        m_context.launcher = &m_launcher;
+        m_context.appendPlugin(&m_launcher);
+    }
+
 private:
-    InReceiveLauncher *launcher() { return Environment::instance()->receiveLauncher(); }
+    InReceiveLauncher *launcher() { return m_context.receiveLauncher(); }
     void runUntilFinished()
     {
         QTRY_COMPARE_WITH_TIMEOUT(launcher()->runningDevs(), 0, 10000);
@@ -46,11 +59,11 @@ private:
     }
 
 private slots:
-    // The run's lists are static: let go of the test devices before static destruction.
+    // Let go of the test devices while the run's objects are whole.
     void cleanupTestCase()
     {
-        Environment::instance()->receiveLauncher()->procClear();
-        Environment::instance()->channelsConfig()->clear();
+        m_context.receiveLauncher()->procClear();
+        m_context.channelsConfig()->clear();
     }
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void cleanup() { launcher()->procClear(); }

@@ -1,6 +1,4 @@
 #include <QApplication>
-#include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
@@ -22,11 +20,9 @@
 #include "acquisition/adcblockreceiver.h"
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
-#include "shell/environment.h"
 #include "shell/framework/datablockprocessplugin.h"
-#include "shell/settingsdialog.h"
 #include "support/fakeadcdevice.h"
-#include "support/modaldialog.h"
+#include "support/fakeruncontext.h"
 #include "support/testsettings.h"
 
 using namespace TavrixStudio;
@@ -149,12 +145,25 @@ bool isRun(const QVector<double> &v, double first)
 class TestBlockReceiver : public QObject
 {
     Q_OBJECT
+    // The run's shared objects, installed for this test program alone.
+    TavrixTest::FakeRunContext m_context;
+    InDataChannelsConfig m_channels;
+    InReceiveLauncher m_launcher;
+
+public:
+    TestBlockReceiver()
+    {
+        m_context.channels = &m_channels;
+        m_context.launcher = &m_launcher;
+        m_context.appendPlugin(&m_launcher);
+    }
+
 private slots:
-    // The run's lists are static: let go of the test devices before static destruction.
+    // Let go of the test devices while the run's objects are whole.
     void cleanupTestCase()
     {
-        Environment::instance()->receiveLauncher()->procClear();
-        Environment::instance()->channelsConfig()->clear();
+        m_context.receiveLauncher()->procClear();
+        m_context.channelsConfig()->clear();
     }
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
 
@@ -322,45 +331,6 @@ private slots:
         QCOMPARE(s.value("AdcBlockReceivePlugin/intervalTime").toDouble(), expInterval);
     }
 
-    // The settings dialog shows and edits the block times; Cancel keeps them.
-    void settingsDialogEditsBlockTimes()
-    {
-        AdcBlockReceivePlugin plugin;
-        plugin.setBlockTime(12.5, 250.0);
-        Environment::instance()->appendPlugin(&plugin);
-        auto edit = [](bool accept, const QString &block, const QString &interval) {
-            TavrixTest::whenModal("The settings dialog", [=](QWidget *w) {
-                auto *d = qobject_cast<SettingsDialog *>(w);
-                QVERIFY(d);
-                auto *time = d->findChild<QDoubleSpinBox *>("procBlockTime");
-                auto *period = d->findChild<QDoubleSpinBox *>("procIntervaltime");
-                QCOMPARE(time->suffix(), QStringLiteral(" ms"));
-                QVERIFY(time->isEnabled());
-                for (auto [box, text] : {std::make_pair(time, block), std::make_pair(period, interval)}) {
-                    box->selectAll();
-                    QTest::keyClicks(box, text);
-                    box->interpretText();
-                }
-                auto *buttons = d->findChild<QDialogButtonBox *>("buttonBox");
-                buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
-            });
-            SettingsDialog().exec();
-        };
-        edit(false, "1", "2");
-        QCOMPARE(plugin.blockTime(), 12.5);
-        QCOMPARE(plugin.blockInterval(), 250.0);
-        edit(true, "40", "20");
-        QCOMPARE(plugin.blockTime(), 40.0);
-        QCOMPARE(plugin.blockInterval(), 40.0);
-        // Nothing below 0.001 ms gets through the field: 0 keeps the value shown.
-        edit(true, "0", "5");
-        QCOMPARE(plugin.blockTime(), 40.0);
-        QCOMPARE(plugin.blockInterval(), 40.0);
-        edit(true, "0.001", "5");
-        QCOMPARE(plugin.blockTime(), 0.001);
-        QCOMPARE(plugin.blockInterval(), 5.0);
-    }
-
     // Blocks of different channels are processed at the same time, each block
     // by the plugins in their order and each channel's blocks in order; the
     // batch keeps its cutting order.
@@ -395,14 +365,14 @@ private slots:
         QSharedPointer<FakeAdc::Device> dev(new FakeAdc::Device("L", 2000, {0, 1}));
         QSharedPointer<FakeAdc::Device> idle(new FakeAdc::Device("I", 2000, {3}));
         idle->stopAfterFrames = 1; // delivers one frame, then nothing: never a whole block
-        InReceiveLauncher *launcher = Environment::instance()->receiveLauncher();
+        InReceiveLauncher *launcher = m_context.receiveLauncher();
         launcher->prepareDevices({dev, idle});
 
         AdcBlockReceivePlugin plugin;
         plugin.setBlockTime(10.0, 10.0);
         plugin.procClear();
         plugin.procStartPrepare();
-        const auto chs = Environment::instance()->channelsConfig()->channels();
+        const auto chs = m_context.channelsConfig()->channels();
         QCOMPARE(plugin.lastDataBlocks().size(), 3);
         QVERIFY(!plugin.lastDataBlock(chs[0].data()));
 

@@ -4,20 +4,33 @@
 #include "acquisition/channelinfo.h"
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
-#include "shell/environment.h"
 #include "support/fakeadcdevice.h"
+#include "support/fakeruncontext.h"
 
 using namespace TavrixStudio;
 
 class TestChannels : public QObject
 {
     Q_OBJECT
+    // The run's shared objects, installed for this test program alone.
+    TavrixTest::FakeRunContext m_context;
+    InDataChannelsConfig m_channels;
+    InReceiveLauncher m_launcher;
+
+public:
+    TestChannels()
+    {
+        m_context.channels = &m_channels;
+        m_context.launcher = &m_launcher;
+        m_context.appendPlugin(&m_launcher);
+    }
+
 private slots:
-    // The run's lists are static: let go of the test devices before static destruction.
+    // Let go of the test devices while the run's objects are whole.
     void cleanupTestCase()
     {
-        Environment::instance()->receiveLauncher()->procClear();
-        Environment::instance()->channelsConfig()->clear();
+        m_context.receiveLauncher()->procClear();
+        m_context.channelsConfig()->clear();
     }
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
 
@@ -78,9 +91,9 @@ private slots:
         QSharedPointer<Tavrix::Device> a(new FakeAdc::Device("A", 1000, {2, 5}));
         QSharedPointer<Tavrix::Device> none(new FakeAdc::Device("N", 1000, {}));
         QSharedPointer<Tavrix::Device> b(new FakeAdc::Device("B", 1000, {0, 31}));
-        InReceiveLauncher *launcher = Environment::instance()->receiveLauncher();
+        InReceiveLauncher *launcher = m_context.receiveLauncher();
         launcher->prepareDevices({a, none, b});
-        const auto &chs = Environment::instance()->channelsConfig()->channels();
+        const auto &chs = m_context.channelsConfig()->channels();
         QCOMPARE(chs.size(), 4);
         const QStringList names = {"Channel 3", "Channel 6", "Channel 1", "Channel 32"};
         for (int i = 0; i < 4; ++i) {

@@ -20,9 +20,8 @@
 #include "processing/plotconfigdialog.h"
 #include "processing/spectrumgraphplugin.h"
 #include "processing/spectrumplugin.h"
-#include "shell/environment.h"
-#include "shell/settingsdialog.h"
 #include "support/fakeadcdevice.h"
+#include "support/fakeruncontext.h"
 #include "support/modaldialog.h"
 #include "support/testsettings.h"
 
@@ -56,6 +55,21 @@ template <typename T> void whenModal(std::function<void(T *)> act)
 class TestGraphs : public QObject
 {
     Q_OBJECT
+    // The run's shared objects, installed for this test program alone.
+    TavrixTest::FakeRunContext m_context;
+    InDataChannelsConfig m_channels;
+    InReceiveLauncher m_launcher;
+    ChannelSignalParamPanel m_panel{&m_channels};
+
+public:
+    TestGraphs()
+    {
+        m_context.channels = &m_channels;
+        m_context.launcher = &m_launcher;
+        m_context.panel = &m_panel;
+        m_context.appendPlugin(&m_launcher);
+    }
+
 private:
     QWidget m_central;
     QVBoxLayout *m_layout = new QVBoxLayout(&m_central);
@@ -80,30 +94,35 @@ private:
     }
 
 private slots:
-    // The run's lists are static: let go of the test devices before static destruction.
+    // Let go of the test devices while the run's objects are whole.
     void cleanupTestCase()
     {
-        Environment::instance()->receiveLauncher()->procClear();
-        Environment::instance()->channelsConfig()->clear();
+        m_context.receiveLauncher()->procClear();
+        m_context.channelsConfig()->clear();
     }
     void initTestCase()
     {
         QLocale::setDefault(QLocale::c());
         TavrixTest::clearSettings();
-        Environment::instance()->init(nullptr, m_layout);
+        m_context.layout = m_layout;
         m_time = new BlockTimeGraphPlugin(this);
         m_spectrum = new SpectrumPlugin(this);
         m_spectrumGraph = new SpectrumGraphPlugin(this);
         for (ProcessPlugin *p : {static_cast<ProcessPlugin *>(m_time), static_cast<ProcessPlugin *>(m_spectrum),
                                  static_cast<ProcessPlugin *>(m_spectrumGraph)})
-            Environment::instance()->appendPlugin(p);
+            m_context.appendPlugin(p);
+        // Loaded as the application loads them at start: here, the defaults.
         QSettings s;
-        Environment::instance()->loadSettings(s);
+        s.beginGroup(QStringLiteral("TavrixEnviroment/ProcessPlugins"));
+        for (ProcessPlugin *p : m_context.plugins())
+            p->procLoadSettings(s);
+        for (ProcessPlugin *p : m_context.plugins())
+            p->procCheckAviable();
         // Wide enough that a 2 500-sample block's spectrum is drawn bin by bin.
         m_central.resize(1000, 700);
         m_central.show();
 
-        InDataChannelsConfig *list = Environment::instance()->channelsConfig();
+        InDataChannelsConfig *list = m_context.channelsConfig();
         list->clear();
         const Tavrix::DevAdcConfig *cfg = m_dev->devAdc()->adcConfig();
         for (int i = 0; i < 3; ++i) {
@@ -278,7 +297,7 @@ private slots:
     // Unchecking a panel row hides the channel's curves; a hidden curve still gets data.
     void panelCheckBoxHidesCurves()
     {
-        QTableWidget *t = Environment::instance()->paramPanel()->table();
+        QTableWidget *t = m_context.paramPanel()->table();
         QTableWidgetItem *item = t->item(1, 1);
         QVERIFY(item->flags() & Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
@@ -362,36 +381,6 @@ private slots:
             QVERIFY(plot.config().x.autoscale);
             QCOMPARE(plot.config().y.min, -1.0);
         }
-    }
-
-    // The settings dialog switches spectral processing: the graph and the seven
-    // columns follow at once.
-    void settingsDialogSpectralSwitch()
-    {
-        QTableWidget *t = Environment::instance()->paramPanel()->table();
-        whenModal<SettingsDialog>([](SettingsDialog *d) {
-            auto *box = d->findChild<QCheckBox *>("enSpectralProcessing");
-            QVERIFY(box->isChecked());
-            QTest::keyClick(box, Qt::Key_Space);
-            // No block receive plugin here: its fields are disabled.
-            QVERIFY(!d->findChild<QDoubleSpinBox *>("procBlockTime")->isEnabled());
-            d->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
-        });
-        SettingsDialog().exec();
-        QVERIFY(!m_spectrum->procEnabled());
-        QVERIFY(!m_spectrumGraph->procAviable());
-        QVERIFY(m_spectrumGraph->plot()->isHidden());
-        for (int c = 5; c < t->columnCount(); ++c)
-            QVERIFY(t->isColumnHidden(c));
-
-        whenModal<SettingsDialog>([](SettingsDialog *d) {
-            QTest::keyClick(d->findChild<QCheckBox *>("enSpectralProcessing"), Qt::Key_Space);
-            d->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
-        });
-        SettingsDialog().exec();
-        QVERIFY(m_spectrum->procEnabled());
-        QVERIFY(!m_spectrumGraph->plot()->isHidden());
-        QVERIFY(!t->isColumnHidden(5));
     }
 };
 

@@ -13,8 +13,8 @@
 #include "processing/acdcestimateplugin.h"
 #include "processing/channelsignalparampanel.h"
 #include "processing/spectrumplugin.h"
-#include "shell/environment.h"
 #include "support/fakeadcdevice.h"
+#include "support/fakeruncontext.h"
 
 #include <vexal.h>
 
@@ -39,8 +39,23 @@ QSharedPointer<DataBlock> makeBlock(QSharedPointer<ChannelInfo> ch, int n, doubl
 class TestSpectrum : public QObject
 {
     Q_OBJECT
+    // The run's shared objects, installed for this test program alone.
+    TavrixTest::FakeRunContext m_context;
+    InDataChannelsConfig m_channels;
+    InReceiveLauncher m_launcher;
+    ChannelSignalParamPanel m_panel{&m_channels};
+
+public:
+    TestSpectrum()
+    {
+        m_context.channels = &m_channels;
+        m_context.launcher = &m_launcher;
+        m_context.panel = &m_panel;
+        m_context.appendPlugin(&m_launcher);
+    }
+
 private:
-    ChannelSignalParamPanel *panel() { return Environment::instance()->paramPanel(); }
+    ChannelSignalParamPanel *panel() { return m_context.paramPanel(); }
     QString cell(int row, const QString &title)
     {
         QTableWidget *t = panel()->table();
@@ -56,21 +71,20 @@ private:
     SpectrumPlugin *m_spectrum = nullptr;
 
 private slots:
-    // The run's lists are static: let go of the test devices before static destruction.
+    // Let go of the test devices while the run's objects are whole.
     void cleanupTestCase()
     {
-        Environment::instance()->receiveLauncher()->procClear();
-        Environment::instance()->channelsConfig()->clear();
+        m_context.receiveLauncher()->procClear();
+        m_context.channelsConfig()->clear();
     }
     void initTestCase()
     {
         QLocale::setDefault(QLocale::c());
-        Environment::instance()->init(nullptr, nullptr);
         m_acdc = new ACDCEstimatePlugin(this);
         m_spectrum = new SpectrumPlugin(this);
-        Environment::instance()->appendPlugin(m_acdc);
-        Environment::instance()->appendPlugin(m_spectrum);
-        InDataChannelsConfig *list = Environment::instance()->channelsConfig();
+        m_context.appendPlugin(m_acdc);
+        m_context.appendPlugin(m_spectrum);
+        InDataChannelsConfig *list = m_context.channelsConfig();
         list->clear();
         m_ch = list->add(m_dev, 0, "Channel 1");
     }
