@@ -97,13 +97,20 @@ DevOutSyncConfig *kesto::outSyncConfigMutable() const
 
 Error kesto::protOpen()
 {
-    Error err = error(Kesto_OpenByDevRecord(m_handle, &m_record));
+    // The handle holds its module already. Opening it again would be refused,
+    // and closing after that refusal would leave a device open in name only.
+    if (m_opened)
+        return Error::Success();
+    const int openRes = Kesto_OpenByDevRecord(m_handle, &m_record);
+    Error err = error(openRes);
     KestoDevInfo devInfo;
     std::memset(&devInfo, 0, sizeof(devInfo));
     if (err.isSuccess())
         err = error(Kesto_GetDevInfo(m_handle, &devInfo));
     if (!err.isSuccess()) {
-        Kesto_Close(m_handle);
+        // Only a module this call opened is closed again.
+        if (openRes == KESTO_ERR_OK)
+            Kesto_Close(m_handle);
         return err;
     }
     m_opened = true;
