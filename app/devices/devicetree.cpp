@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFont>
 #include <QIcon>
 #include <QSettings>
 #include <QTreeWidget>
@@ -103,6 +104,8 @@ void DeviceTree::refreshDeviceList()
     for (const QSharedPointer<Tavrix::Device> &dev : qAsConst(m_devices))
         dev->close();
 
+    for (const QSharedPointer<Tavrix::Device> &dev : qAsConst(m_devices))
+        disconnect(dev.data(), &Tavrix::Device::lostChanged, this, nullptr);
     m_devices.clear();
     m_items.clear();
     m_tree->clear();
@@ -162,6 +165,16 @@ void DeviceTree::addDevNode(QSharedPointer<Tavrix::Device> dev, QTreeWidgetItem 
     m_items.insert(item, dev);
     m_devices.append(dev);
     item->setForeground(0, openErr.isSuccess() ? QBrush(Qt::darkGreen) : QBrush(Qt::red));
+    if (dev->isLost())
+        showLost(item, true);
+    // Noticed by whichever thread talks to the device; shown here queued.
+    const Tavrix::Device *device = dev.data();
+    connect(device, &Tavrix::Device::lostChanged, this, [this, device](bool lost) {
+        for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+            if (it.value().data() == device)
+                showLost(it.key(), lost);
+        }
+    });
 
     if (parent)
         parent->addChild(item);
@@ -175,6 +188,22 @@ void DeviceTree::addDevNode(QSharedPointer<Tavrix::Device> dev, QTreeWidgetItem 
                 addDevNode(child, item);
         }
     }
+}
+
+void DeviceTree::showLost(QTreeWidgetItem *item, bool lost)
+{
+    const QSharedPointer<Tavrix::Device> dev = m_items.value(item);
+    if (!dev)
+        return;
+    // The tick stays: it is the user's choice for when the device is back.
+    QFont font = item->font(0);
+    font.setItalic(lost);
+    item->setFont(0, font);
+    item->setForeground(0, lost ? QBrush(Qt::gray) : QBrush(Qt::darkGreen));
+    item->setToolTip(0, lost ? dev->devStrFull() + QLatin1Char('\n') +
+                                   tr("Connection lost: the values shown are stale. Refresh the list once "
+                                      "the device is back.")
+                             : dev->devStrFull());
 }
 
 void DeviceTree::addAction(TavrixDevPlugin::ActionTypes type, QAction *action)

@@ -64,6 +64,8 @@ private:
     // Device of the first selected item, or null.
     QSharedPointer<Tavrix::Device> currentDevice() const;
     static bool sameModule(const Tavrix::Device *a, const Tavrix::Device *b);
+    // Greys a device that stopped answering, or shows it normal again.
+    void showLost(QTreeWidgetItem *item, bool lost);
 
     QTreeWidget *m_tree;
     QList<QSharedPointer<Tavrix::Device>> m_devices;

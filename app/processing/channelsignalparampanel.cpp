@@ -1,5 +1,6 @@
 #include "processing/channelsignalparampanel.h"
 
+#include <QBrush>
 #include <QHeaderView>
 #include <QLocale>
 #include <QStyle>
@@ -103,6 +104,39 @@ void ChannelSignalParamPanel::onChannelAppend(QSharedPointer<ChannelInfo> ch)
 
     connect(ch.data(), &ChannelInfo::visibilityChanged, this,
             &ChannelSignalParamPanel::onChannelVisibilityChanged);
+
+    const Tavrix::Device *dev = ch->device().data();
+    if (!dev)
+        return;
+    if (!m_devices.contains(dev)) {
+        m_devices.append(dev);
+        // Noticed by the thread that talks to the device; shown here queued.
+        connect(dev, &Tavrix::Device::lostChanged, this, [this, dev](bool lost) { markStale(dev, lost); });
+    }
+    if (dev->isLost())
+        markStale(dev, true);
+}
+
+void ChannelSignalParamPanel::markStale(const Tavrix::Device *dev, bool stale)
+{
+    const QSignalBlocker block(m_table);
+    for (int row = 0; row < m_channels.size(); ++row) {
+        if (m_channels.at(row)->device().data() != dev)
+            continue;
+        const QString tip = stale ? tr("Stale: %1 stopped answering, the values are its last ones")
+                                        .arg(dev->devStr())
+                                  : QString();
+        for (int col = 0; col < m_table->columnCount(); ++col) {
+            QTableWidgetItem *item = m_table->item(row, col);
+            if (!item)
+                continue;
+            if (col != ColColor)
+                item->setForeground(stale ? QBrush(Qt::gray) : QBrush());
+            item->setToolTip(tip);
+        }
+        if (QTableWidgetItem *item = m_table->item(row, ColDevice))
+            item->setText(stale ? dev->devStr() + QLatin1Char(' ') + tr("(stale)") : dev->devStr());
+    }
 }
 
 void ChannelSignalParamPanel::onChannelsClear()
@@ -110,6 +144,9 @@ void ChannelSignalParamPanel::onChannelsClear()
     for (const QSharedPointer<ChannelInfo> &ch : qAsConst(m_channels))
         disconnect(ch.data(), &ChannelInfo::visibilityChanged, this,
                    &ChannelSignalParamPanel::onChannelVisibilityChanged);
+    for (const Tavrix::Device *dev : qAsConst(m_devices))
+        disconnect(dev, &Tavrix::Device::lostChanged, this, nullptr);
+    m_devices.clear();
     m_channels.clear();
     m_table->setRowCount(0);
 }

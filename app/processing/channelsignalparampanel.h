@@ -8,6 +8,10 @@
 class QTableWidget;
 class QTableWidgetItem;
 
+namespace Tavrix {
+class Device;
+}
+
 namespace TavrixStudio {
 
 class ChannelInfo;
@@ -41,11 +45,16 @@ private:
     enum { ColDevice, ColChannel, ColColor, FixedColumns };
 
     void updateHeader();
+    // Greys the rows of a device that stopped answering and says why; back to
+    // normal when it answers again.
+    void markStale(const Tavrix::Device *dev, bool stale);
 
     QTableWidget *m_table;
     QStringList m_fixedTitles;
     QStringList m_params;
     QVector<QSharedPointer<ChannelInfo>> m_channels;
+    // The devices of the shown channels, each listened to once.
+    QVector<const Tavrix::Device *> m_devices;
 };
 
 } // namespace TavrixStudio

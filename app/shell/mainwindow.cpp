@@ -26,9 +26,11 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -139,13 +141,55 @@ void MainWindow::restoreWindowSettings(QSettings &settings)
 
     // Values of a wrong type or out of sense fall back to the defaults.
     const QVariant size = settings.value(QStringLiteral("size"));
-    if (size.userType() == QMetaType::QSize && size.toSize().width() > 0 && size.toSize().height() > 0)
-        resize(size.toSize());
-    else
-        resize(800, 600);
+    QRect placement(QPoint(0, 0), QSize(800, 600));
+    bool stored = false;
+    if (size.userType() == QMetaType::QSize && size.toSize().width() > 0 && size.toSize().height() > 0) {
+        placement.setSize(size.toSize());
+        stored = true;
+    }
     const QVariant pos = settings.value(QStringLiteral("pos"));
-    move(pos.userType() == QMetaType::QPoint ? pos.toPoint() : QPoint(0, 0));
+    if (pos.userType() == QMetaType::QPoint) {
+        placement.moveTopLeft(pos.toPoint());
+        stored = true;
+    }
     settings.endGroup();
+
+    // The default placement is used as it is; a stored one is checked again
+    // with the frame when the window is shown.
+    m_fitFrameOnShow = stored;
+    if (stored)
+        placement = fitToScreens(placement);
+    resize(placement.size());
+    move(placement.topLeft());
+}
+
+QRect MainWindow::fitToScreens(const QRect &placement)
+{
+    // The screen showing most of the window; none (a monitor that is gone)
+    // means the primary screen and the default position.
+    const QScreen *target = nullptr;
+    qint64 bestArea = 0;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (const QScreen *screen : screens) {
+        const QRect shown = screen->availableGeometry().intersected(placement);
+        const qint64 area = qint64(shown.width()) * shown.height();
+        if (area > bestArea) {
+            bestArea = area;
+            target = screen;
+        }
+    }
+    QRect fitted = placement;
+    if (!target) {
+        target = QGuiApplication::primaryScreen();
+        if (!target)
+            return placement;
+        fitted.moveTopLeft(QPoint(0, 0));
+    }
+    const QRect avail = target->availableGeometry();
+    fitted.setSize(fitted.size().boundedTo(avail.size()));
+    fitted.moveLeft(qBound(avail.left(), fitted.left(), avail.right() - fitted.width() + 1));
+    fitted.moveTop(qBound(avail.top(), fitted.top(), avail.bottom() - fitted.height() + 1));
+    return fitted;
 }
 
 QString MainWindow::saveDir(const QString &key)
@@ -323,6 +367,16 @@ void MainWindow::closeEvent(QCloseEvent *event)
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    if (m_fitFrameOnShow) {
+        // The frame is known once the window exists: it must fit as well.
+        m_fitFrameOnShow = false;
+        const QRect frame = frameGeometry();
+        const QRect fitted = fitToScreens(frame);
+        if (fitted != frame) {
+            resize(fitted.size() - (frame.size() - size()));
+            move(fitted.topLeft());
+        }
+    }
     if (m_pendingBrowseErrors.isEmpty())
         return;
     // After the show has been painted, so that the box stands over the window.

@@ -69,6 +69,10 @@ protected:
 
 private:
     void restoreWindowSettings(QSettings &settings);
+    // The stored placement moved and shrunk into the available area of the
+    // screen that shows most of it; one that no screen shows goes to the
+    // default position on the primary screen.
+    static QRect fitToScreens(const QRect &placement);
     // Folder a save dialog starts in: the one last used under key, else the
     // user's documents folder (the home folder when there is none).
     static QString saveDir(const QString &key);
@@ -90,6 +94,8 @@ private:
     // Discovery errors raised before the window is on screen (the start-up
     // wait for network modules); shown over the window once it is up.
     QList<Tavrix::Error> m_pendingBrowseErrors;
+    // A stored placement still to be checked with the window's frame.
+    bool m_fitFrameOnShow = false;
 };
 
 } // namespace TavrixStudio

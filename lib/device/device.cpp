@@ -117,11 +117,21 @@ QString Device::ifaceName(int iface)
 Error Device::open()
 {
     const Error err = protOpen();
-    if (err.isSuccess())
+    if (err.isSuccess()) {
+        setLost(false);
         Log::instance()->detail(tr("Device opened successfully"), this);
-    else
+    } else
         Log::instance()->error(tr("Device open error"), err, this);
     return err;
+}
+
+void Device::setLost(bool lost)
+{
+    if (m_lost.exchange(lost) == lost)
+        return;
+    if (lost)
+        Log::instance()->warning(tr("Connection to the device lost"), this);
+    emit lostChanged(lost);
 }
 
 Error Device::close()

@@ -6,6 +6,8 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <atomic>
+
 class QSettings;
 
 namespace Tavrix {
@@ -63,6 +65,9 @@ public:
     // Settings group name of the device: "devStr, ifaceName" with '/' turned into '|'.
     virtual QString devKey() const;
     virtual bool isOpened() const = 0;
+    // The device stopped answering while open (unplugged, connection gone).
+    // Cleared when it opens again. Any thread.
+    bool isLost() const { return m_lost.load(); }
     virtual DevicesResolver *childResolver() { return nullptr; }
 
     // Capability interfaces; null means "not supported".
@@ -86,6 +91,9 @@ public:
 signals:
     void opProgress(Tavrix::Device::OpStatus status, QString descr, int done, int size, Tavrix::Error err);
     void devDescrChanged();
+    // Emitted in the thread that noticed the change, so listeners in other
+    // threads receive it queued.
+    void lostChanged(bool lost);
 
 public slots:
     Tavrix::Error open();
@@ -106,6 +114,8 @@ protected:
     // the configuration the new type. Ignored for null or the current info.
     void setDevicInfo(const DeviceInfo *info);
     void sendOpProgess(Tavrix::Device::OpStatus status, QString descr, int done, int size, Tavrix::Error err);
+    // For concrete devices, from any thread: the device was found lost or back.
+    void setLost(bool lost);
 
     // For concrete devices that hand out mutable parts of their configuration.
     DeviceConfig *configMutable() const { return m_config; }
@@ -113,6 +123,7 @@ protected:
 private:
     DeviceConfig *m_config;
     const DeviceInfo *m_info;
+    std::atomic<bool> m_lost{false};
 };
 
 } // namespace Tavrix

@@ -97,13 +97,20 @@ DevOutSyncConfig *kesto::outSyncConfigMutable() const
 
 Error kesto::protOpen()
 {
-    Error err = error(Kesto_OpenByDevRecord(m_handle, &m_record));
+    // The handle holds its module already. Opening it again would be refused,
+    // and closing after that refusal would leave a device open in name only.
+    if (m_opened)
+        return Error::Success();
+    const int openRes = Kesto_OpenByDevRecord(m_handle, &m_record);
+    Error err = error(openRes);
     KestoDevInfo devInfo;
     std::memset(&devInfo, 0, sizeof(devInfo));
     if (err.isSuccess())
         err = error(Kesto_GetDevInfo(m_handle, &devInfo));
     if (!err.isSuccess()) {
-        Kesto_Close(m_handle);
+        // Only a module this call opened is closed again.
+        if (openRes == KESTO_ERR_OK)
+            Kesto_Close(m_handle);
         return err;
     }
     m_opened = true;
@@ -112,6 +119,13 @@ Error kesto::protOpen()
     m_adcRunning = false;
     setDevicInfo(createInfo(devInfo));
     return err;
+}
+
+Error kesto::moduleError(int code)
+{
+    if (code == KESTO_ERR_DEVICE_LOST)
+        setLost(true);
+    return error(code);
 }
 
 Error kesto::protClose()
@@ -187,22 +201,22 @@ bool kesto::adcIsRunning() const
 
 Error kesto::adcEnable()
 {
-    return error(Kesto_StreamsEnable(m_handle, StreamAdc));
+    return moduleError(Kesto_StreamsEnable(m_handle, StreamAdc));
 }
 
 Error kesto::adcDisable()
 {
-    return error(Kesto_StreamsDisable(m_handle, StreamAdc));
+    return moduleError(Kesto_StreamsDisable(m_handle, StreamAdc));
 }
 
 Error kesto::streamsStart()
 {
-    return error(Kesto_StreamsStart(m_handle));
+    return moduleError(Kesto_StreamsStart(m_handle));
 }
 
 Error kesto::streamsStop()
 {
-    return error(Kesto_StreamsStop(m_handle));
+    return moduleError(Kesto_StreamsStop(m_handle));
 }
 
 Error kesto::protAdcStart()
@@ -266,24 +280,24 @@ Error kesto::privOutCycleGenStop()
 
 Error kesto::protInAsyncDig(unsigned *value)
 {
-    return error(Kesto_AsyncInDig(m_handle, value));
+    return moduleError(Kesto_AsyncInDig(m_handle, value));
 }
 
 Error kesto::protOutAsyncDac(int ch, double value)
 {
-    return error(Kesto_AsyncOutDac(m_handle, ch, value, ProcVoltsCalibr));
+    return moduleError(Kesto_AsyncOutDac(m_handle, ch, value, ProcVoltsCalibr));
 }
 
 Error kesto::protOutAsyncDig(unsigned value, unsigned mask)
 {
-    return error(Kesto_AsyncOutDig(m_handle, value, mask));
+    return moduleError(Kesto_AsyncOutDig(m_handle, value, mask));
 }
 
 Error kesto::rawWordsReceive(unsigned *words, unsigned count, unsigned tout, unsigned *got)
 {
     const int res = Kesto_Recv(m_handle, words, count, tout);
     if (res < 0)
-        return error(res);
+        return moduleError(res);
     *got = unsigned(res);
     return Error::Success();
 }
@@ -315,7 +329,7 @@ Error kesto::rawWordsSend(const unsigned *words, unsigned count, unsigned tout, 
 {
     const int res = Kesto_Send(m_handle, words, count, tout);
     if (res < 0)
-        return error(res);
+        return moduleError(res);
     *sent = unsigned(res);
     return Error::Success();
 }

@@ -116,6 +116,8 @@ private:
     friend class DeviceFrameReceiver<kesto, unsigned>;
     friend class DeviceFrameSender<kesto, unsigned>;
 
+    // error(code), noting a module that stopped answering. Any thread.
+    Error moduleError(int code);
     Error rawWordsReceive(unsigned *words, unsigned count, unsigned tout, unsigned *got);
     Error rawWordsSend(const unsigned *words, unsigned count, unsigned tout, unsigned *sent);
     // Whole frames arrived: every enabled channel has data.

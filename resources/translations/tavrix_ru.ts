@@ -112,6 +112,10 @@
         <source>Output cycle generation stop error</source>
         <translation>Ошибка останова циклической генерации выходных сигналов</translation>
     </message>
+    <message>
+        <source>Connection to the device lost</source>
+        <translation>Связь с устройством потеряна</translation>
+    </message>
 </context>
 <context>
     <name>Tavrix::Log</name>

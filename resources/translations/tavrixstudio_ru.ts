@@ -652,12 +652,24 @@
         <source>ENOB</source>
         <translation>ЭЧР</translation>
     </message>
+    <message>
+        <source>Stale: %1 stopped answering, the values are its last ones</source>
+        <translation>Устарело: %1 перестало отвечать, показаны последние полученные значения</translation>
+    </message>
+    <message>
+        <source>(stale)</source>
+        <translation>(устарело)</translation>
+    </message>
 </context>
 <context>
     <name>TavrixStudio::DeviceTree</name>
     <message>
         <source>Refresh list of devices...</source>
         <translation>Обновление списка устройств...</translation>
+    </message>
+    <message>
+        <source>Connection lost: the values shown are stale. Refresh the list once the device is back.</source>
+        <translation>Связь потеряна: показанные значения устарели. Обновите список, когда устройство снова будет доступно.</translation>
     </message>
 </context>
 <context>

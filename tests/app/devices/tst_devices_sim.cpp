@@ -1,6 +1,7 @@
 // The device tree, the IP address list and the network browser model over
 // the module family and the simulated modules.
 #include "device/device.h"
+#include "device/devinasyncdig.h"
 #include "devices/devicetree.h"
 #include "devices/ipaddrconfig.h"
 #include "devices/networkbrowsermodel.h"
@@ -14,6 +15,8 @@
 #include <QSettings>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <thread>
 
 using namespace TavrixStudio;
 
@@ -184,6 +187,46 @@ private slots:
         QCOMPARE(f.rows(), QStringList{"Pevor-P-G-D, P1 (pcie-1) [x]"});
         QVERIFY(!held->isOpened());
         QVERIFY(!held->open().isSuccess()); // the held object fails cleanly
+    }
+
+    // A module that stops answering while open is greyed (its tick kept for
+    // its return) as soon as any thread notices, and is shown normal again
+    // once a refresh finds it back.
+    void lostModuleGreyedUntilBack()
+    {
+        Fixture f;
+        f.tree->refreshDeviceList();
+        // Earlier cases may have changed the order of the bus modules.
+        const int row = f.tree->deviceList()[0]->name() == QLatin1String("Nuvik") ? 0 : 1;
+        QSharedPointer<Tavrix::Device> nuvik = f.tree->deviceList()[row];
+        QCOMPARE(nuvik->name(), QStringLiteral("Nuvik"));
+        QTreeWidgetItem *item = f.widget.topLevelItem(row);
+        QCOMPARE(item->foreground(0).color(), QColor(Qt::darkGreen));
+
+        QCOMPARE(KestoSim_DetachModule("N1"), 0);
+        Tavrix::Error err;
+        std::thread reader([&] {
+            unsigned value = 0;
+            err = nuvik->devInAsyncDig()->inAsyncDig(&value);
+        });
+        reader.join();
+        QCOMPARE(err.code(), KESTO_ERR_DEVICE_LOST);
+        QVERIFY(nuvik->isLost());
+        QTRY_COMPARE(item->foreground(0).color(), QColor(Qt::gray));
+        QVERIFY2(item->toolTip(0).contains("Connection lost"), qPrintable(item->toolTip(0)));
+        QVERIFY(item->font(0).italic());
+        QCOMPARE(item->checkState(0), Qt::Checked);
+        QCOMPARE(f.widget.topLevelItem(1 - row)->foreground(0).color(), QColor(Qt::darkGreen));
+
+        QCOMPARE(KestoSim_AttachModule("N1"), 0);
+        f.tree->refreshDeviceList();
+        QCOMPARE(f.tree->deviceList()[row], nuvik); // the same module, found again
+        QVERIFY(!nuvik->isLost());
+        item = f.widget.topLevelItem(row);
+        QCOMPARE(item->foreground(0).color(), QColor(Qt::darkGreen));
+        QVERIFY(!item->font(0).italic());
+        QCOMPARE(item->checkState(0), Qt::Checked);
+        QVERIFY(!item->toolTip(0).contains("Connection lost"));
     }
 };
 

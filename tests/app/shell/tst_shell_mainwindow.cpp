@@ -14,11 +14,13 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
@@ -80,6 +82,8 @@ private slots:
     void restoresStoredGeometryAndLanguage();
     void garbageSettingsGiveDefaults_data();
     void garbageSettingsGiveDefaults();
+    void placementFitsTheScreen_data();
+    void placementFitsTheScreen();
     void languageSwitchRetranslatesAndPersists();
     void startWithoutDevicesReturnsToIdle();
     void stopWhenIdleDoesNothing();
@@ -252,13 +256,13 @@ void TestShellMainWindow::restoresStoredGeometryAndLanguage()
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         find("actionShowLogPanel")->trigger(); // log panel shown
-        m_window->resize(1000, 700);
+        m_window->resize(760, 560);
         m_window->move(10, 20);
         find("actionLangRussian")->trigger();
         m_window->close();
     }
     makeWindow();
-    QCOMPARE(m_window->size(), QSize(1000, 700));
+    QCOMPARE(m_window->size(), QSize(760, 560));
     QCOMPARE(m_window->pos(), QPoint(10, 20));
     QVERIFY(find("actionLangRussian")->isChecked());
     QVERIFY(!find("actionLangSystem")->isChecked());
@@ -303,6 +307,62 @@ void TestShellMainWindow::garbageSettingsGiveDefaults()
     QVERIFY(find("actionLangSystem")->isChecked());
     QVERIFY(!m_window->findChild<Tavrix::LogPanel *>()->isVisible());
     QVERIFY(find<QDockWidget>("devicePanel")->isVisible());
+}
+
+// The offscreen platform has one 800 by 600 screen. Whatever was stored, the
+// window with its frame comes up inside it: kept where it fits, pushed in when
+// partly outside, at the default place when no screen shows it, shrunk when
+// larger; closing stores what was shown.
+void TestShellMainWindow::placementFitsTheScreen_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("pos");
+    QTest::addColumn<QString>("place");
+    QTest::newRow("fits") << QSize(600, 500) << QPoint(100, 50) << "kept";
+    QTest::newRow("monitor gone right") << QSize(700, 500) << QPoint(5000, 5000) << "default";
+    QTest::newRow("monitor gone left") << QSize(700, 500) << QPoint(-2000, -1500) << "default";
+    QTest::newRow("half off") << QSize(600, 500) << QPoint(500, 400) << "pushed in";
+    QTest::newRow("title bar above") << QSize(600, 500) << QPoint(50, -30) << "pushed in";
+    QTest::newRow("huge") << QSize(99999, 99999) << QPoint(0, 0) << "default";
+    QTest::newRow("huge and far") << QSize(99999, 99999) << QPoint(5000, 5000) << "default";
+}
+
+void TestShellMainWindow::placementFitsTheScreen()
+{
+    QFETCH(QSize, size);
+    QFETCH(QPoint, pos);
+    QFETCH(QString, place);
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(avail, QRect(0, 0, 800, 600));
+    {
+        QSettings set;
+        set.setValue(QStringLiteral("MainWindow/size"), size);
+        set.setValue(QStringLiteral("MainWindow/pos"), pos);
+    }
+    makeWindow();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QRect frame = m_window->frameGeometry();
+    QVERIFY2(avail.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                                  .arg(frame.x())
+                                                  .arg(frame.y())
+                                                  .arg(frame.width())
+                                                  .arg(frame.height())));
+    const QSize frameExtra = frame.size() - m_window->size();
+    QCOMPARE(m_window->size(), size.boundedTo(avail.size() - frameExtra));
+    if (place == QLatin1String("kept"))
+        QCOMPARE(m_window->pos(), pos);
+    else if (place == QLatin1String("default"))
+        QCOMPARE(m_window->pos(), avail.topLeft());
+    else
+        QVERIFY(frame.right() == avail.right() || frame.bottom() == avail.bottom() || frame.top() == avail.top());
+
+    const QSize shownSize = m_window->size();
+    const QPoint shownPos = m_window->pos();
+    m_window->close();
+    QSettings set;
+    QCOMPARE(set.value(QStringLiteral("MainWindow/size")).toSize(), shownSize);
+    QCOMPARE(set.value(QStringLiteral("MainWindow/pos")).toPoint(), shownPos);
 }
 
 void TestShellMainWindow::languageSwitchRetranslatesAndPersists()

@@ -129,6 +129,7 @@ private slots:
     void ifaceFromRecord();
     void openReadsInfo();
     void failedOpenKeepsClosed();
+    void openStateFollowsModule();
     void recordReplacedAndAddress();
     void configureSteps();
     void configureFailureNamesStep_data();
@@ -286,6 +287,34 @@ void TestKesto::failedOpenKeepsClosed()
     // Once the module is back, the same object opens.
     QCOMPARE(KestoSim_AttachModule("N100"), 0);
     QVERIFY(dev.open().isSuccess());
+}
+
+// Whatever the order of opens, the device says open exactly when its module
+// answers: calls that need the module succeed while it does.
+void TestKesto::openStateFollowsModule()
+{
+    Nuvik dev(findRecord(false, "N100"));
+    unsigned value = 0;
+    QVERIFY(dev.open().isSuccess());
+    QVERIFY(dev.open().isSuccess());
+    QVERIFY(dev.isOpened());
+    QVERIFY(dev.devInAsyncDig()->inAsyncDig(&value).isSuccess());
+    QVERIFY(dev.configure().isSuccess());
+
+    // A module that fails while being opened is closed again, so the next open starts clean.
+    QVERIFY(dev.close().isSuccess());
+    QVERIFY(KestoSim_AddFault("Kesto_GetDevInfo code=-9") >= 0);
+    QVERIFY(!dev.open().isSuccess());
+    QVERIFY(!dev.isOpened());
+    QCOMPARE(dev.devInAsyncDig()->inAsyncDig(&value).code(), KESTO_ERR_NOT_OPENED);
+    QVERIFY(dev.open().isSuccess());
+    QVERIFY(dev.devInAsyncDig()->inAsyncDig(&value).isSuccess());
+
+    // Another handle on the same module does not disturb this one.
+    Nuvik second(findRecord(false, "N100"));
+    second.open();
+    QVERIFY(dev.open().isSuccess());
+    QVERIFY(dev.devInAsyncDig()->inAsyncDig(&value).isSuccess());
 }
 
 void TestKesto::recordReplacedAndAddress()

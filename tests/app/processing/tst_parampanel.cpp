@@ -1,0 +1,99 @@
+#include "acquisition/indatachannelsconfig.h"
+#include "processing/channelsignalparampanel.h"
+#include "support/fakeadcdevice.h"
+
+#include <QTableWidget>
+#include <QtTest>
+
+#include <thread>
+
+using namespace TavrixStudio;
+
+namespace {
+
+// A device whose connection the test can cut and restore.
+class LosableDevice : public FakeAdc::Device
+{
+public:
+    explicit LosableDevice(const QString &serial) : FakeAdc::Device(serial, 1e5, {0, 1}) {}
+    using Tavrix::Device::setLost;
+};
+
+} // namespace
+
+class TestParamPanel : public QObject
+{
+    Q_OBJECT
+private:
+    struct Fixture
+    {
+        Fixture() : panel(&channels)
+        {
+            panel.addParam(QStringLiteral("DC"));
+            ch = {channels.add(lost, 0, "Channel 1"), channels.add(lost, 1, "Channel 2"),
+                  channels.add(other, 0, "Channel 1")};
+            for (int i = 0; i < ch.size(); ++i)
+                panel.setParam(ch[i], 0, 0.5 + i, 'f', 3);
+        }
+        ~Fixture() { channels.clear(); }
+        QTableWidgetItem *item(int row, int col) const { return panel.table()->item(row, col); }
+        bool stale(int row) const
+        {
+            return item(row, 3)->foreground().color() == QColor(Qt::gray) &&
+                   item(row, 0)->text().endsWith(QLatin1String("(stale)")) &&
+                   item(row, 3)->toolTip().contains(QLatin1String("stopped answering"));
+        }
+
+        QSharedPointer<LosableDevice> lost{new LosableDevice(QStringLiteral("A"))};
+        QSharedPointer<LosableDevice> other{new LosableDevice(QStringLiteral("B"))};
+        InDataChannelsConfig channels;
+        ChannelSignalParamPanel panel;
+        QVector<QSharedPointer<ChannelInfo>> ch;
+    };
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    // Rows of a device that stopped answering keep their last values, marked
+    // stale, until it answers again; rows of other devices stay as they are.
+    void lostDeviceRowsMarkedStale()
+    {
+        Fixture f;
+        std::thread receiver([&f] { f.lost->setLost(true); });
+        receiver.join();
+        QTRY_VERIFY(f.stale(0));
+        QVERIFY(f.stale(1));
+        QVERIFY(!f.stale(2));
+        QCOMPARE(f.item(0, 3)->text(), QStringLiteral("0.500"));
+        QCOMPARE(f.item(1, 3)->text(), QStringLiteral("1.500"));
+        QCOMPARE(f.item(2, 0)->text(), QStringLiteral("FakeAdc, B"));
+        QCOMPARE(f.item(0, 1)->checkState(), Qt::Checked);
+
+        f.lost->setLost(false);
+        QVERIFY(!f.stale(0));
+        QVERIFY(!f.stale(1));
+        QCOMPARE(f.item(0, 0)->text(), QStringLiteral("FakeAdc, A"));
+        QVERIFY(f.item(0, 3)->toolTip().isEmpty());
+    }
+
+    // A new run shows a device that is still lost as stale from its first
+    // row; the rows of a cleared run no longer listen.
+    void newRunOfLostDevice()
+    {
+        Fixture f;
+        f.lost->setLost(true);
+        f.channels.clear();
+        QCOMPARE(f.panel.table()->rowCount(), 0);
+        f.channels.add(f.other, 0, "Channel 1");
+        f.channels.add(f.lost, 0, "Channel 1");
+        QVERIFY(!f.stale(0));
+        QVERIFY(f.stale(1));
+        f.other->setLost(true);
+        f.other->setLost(false);
+        QVERIFY(!f.stale(0));
+        QVERIFY(f.stale(1));
+    }
+};
+
+QTEST_MAIN(TestParamPanel)
+#include "tst_parampanel.moc"
