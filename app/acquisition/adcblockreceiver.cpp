@@ -80,10 +80,16 @@ void AdcBlockReceiver::stop()
 
 void AdcBlockReceiver::clear()
 {
+    // The helpers are joined first: they read the plugin list while running a
+    // batch, and joining them (under the pool's lock, which the worker thread
+    // took last after its batch) orders their and the worker's last reads
+    // before anything here goes, the pool pointer included.
+    if (m_pool)
+        m_pool->stop();
+    m_pool.reset();
     qDeleteAll(m_channels);
     m_channels.clear();
     m_plugins.clear();
-    m_pool.reset();
 }
 
 quint64 AdcBlockReceiver::blockSamples(double blockTimeMs, double dt)

@@ -55,7 +55,8 @@ public:
 
     // Connects to the run's ADC receivers, prepares every run channel and keeps
     // the block plugins, in plugin-list order, for the run.
-    // The pool's helpers start here and are joined by clear() or the destructor.
+    // The pool's helpers start here and are joined by clear() or the destructor,
+    // before either lets go of the plugin list and the cutting state.
     void start(const QList<AdcReceiver *> &receivers, const QVector<QSharedPointer<ChannelInfo>> &channels,
                const QList<DataBlockProcessPlugin *> &plugins, int helpers = -1);
     void stop();

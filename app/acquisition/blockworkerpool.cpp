@@ -14,6 +14,11 @@ BlockWorkerPool::BlockWorkerPool(int helpers)
 
 BlockWorkerPool::~BlockWorkerPool()
 {
+    stop();
+}
+
+void BlockWorkerPool::stop()
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_quit = true;
@@ -21,6 +26,7 @@ BlockWorkerPool::~BlockWorkerPool()
     m_wake.notify_all();
     for (std::thread &t : m_threads)
         t.join();
+    m_threads.clear();
 }
 
 int BlockWorkerPool::helpersForMachine()

@@ -25,6 +25,10 @@ public:
 
     int helpers() const { return int(m_threads.size()); }
     void run(const std::function<void()> &job);
+    // Ends and joins the helpers (the destructor does it too); run() then does
+    // the whole job in the calling thread. Taking the pool's lock orders all
+    // that the helpers and the last run()'s caller did before what follows.
+    void stop();
 
     // Helpers for this machine: one fewer than its processor cores, at most
     // three; a one-core machine gets none.

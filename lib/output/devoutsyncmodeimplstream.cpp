@@ -72,7 +72,7 @@ Error DevOutSyncModeImplStream::outSyncModeImplStart()
     m_thread = new DevOutSyncStreamThread(m_generator, m_device, m_iface);
     connect(m_thread, &DevOutSyncStreamThread::underflowOccured, this, &DevOutSyncModeImpl::underflowOccured,
             Qt::QueuedConnection);
-    connect(m_thread, &DevOutSyncStreamThread::errorOccured, this, &DevOutSyncModeImpl::errorOccured,
+    connect(m_thread, &DevOutSyncStreamThread::errorOccured, this, &DevOutSyncModeImplStream::onStreamError,
             Qt::QueuedConnection);
     m_thread->start();
     return err;
@@ -94,6 +94,18 @@ Error DevOutSyncModeImplStream::outSyncModeImplStopWait()
     delete m_thread;
     m_thread = nullptr;
     return err;
+}
+
+void DevOutSyncModeImplStream::onStreamError(Error err)
+{
+    // The error is the thread's last act, so this wait is short; the thread
+    // waits for nothing of this one. Once joined, nothing of the ended stream
+    // runs while the device is reconfigured or prepared again.
+    if (m_thread && sender() == m_thread) {
+        m_thread->wait();
+        m_thread->result(); // the acquire that orders the thread's last steps before ours
+    }
+    emit errorOccured(err);
 }
 
 Error DevOutSyncModeImplStream::outSyncModeImplSigUpdate()

@@ -11,7 +11,8 @@ class DevOutSyncStreamThread;
 // Streamed output: the preload is sent before the start, then a stream thread
 // computes and sends one second of points after another until generation
 // stops. Errors and underflows of the running stream arrive through the
-// mode's signals (queued from the stream thread).
+// mode's signals (queued from the stream thread); a stream thread that ended
+// on an error has been joined by the time the mode reports it.
 //
 // Threads: the operations are called from the GUI thread; the stream thread
 // of a run calls the device's send and stop hooks.
@@ -40,6 +41,10 @@ public:
 
     // The stream thread of the current run, or null.
     DevOutSyncStreamThread *streamThread() const { return m_thread; }
+
+private slots:
+    // GUI thread: joins the stream thread that reported the error, then passes it on.
+    void onStreamError(Tavrix::Error err);
 
 private:
     Device *m_device;

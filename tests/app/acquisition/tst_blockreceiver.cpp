@@ -132,6 +132,18 @@ private:
     std::atomic_bool m_overlapSeen{false};
 };
 
+// Counts the blocks it processed without ordering anything: the thread checker
+// sees no synchronisation through it.
+class CountingPlugin : public DataBlockProcessPlugin
+{
+public:
+    CountingPlugin() : DataBlockProcessPlugin(QStringLiteral("counting"), false) {}
+    void blockProcess(QSharedPointer<DataBlock>) override { processed.fetch_add(1, std::memory_order_relaxed); }
+    void blockShowResult(QSharedPointer<DataBlock>) override {}
+
+    std::atomic_int processed{0};
+};
+
 bool isRun(const QVector<double> &v, double first)
 {
     for (int i = 0; i < v.size(); ++i)
@@ -356,6 +368,60 @@ private slots:
         QCOMPARE(first.threads.size(), 2);
         for (int ch = 0; ch < 4; ++ch)
             QCOMPARE(first.firstValues.value(ch), QVector<double>({0, 10, 20, 30}));
+    }
+
+    // As in a run: the receiver works in its own thread, which ends before the
+    // main thread clears the receiver and deletes it. The helpers read the
+    // plugin list for every batch; they are joined before it goes, and that
+    // join is what orders their reads before the clearing (the join of the
+    // worker thread happens inside QtCore, where the thread checker does not
+    // see it).
+    void clearedAfterItsWorkerThread_data()
+    {
+        QTest::addColumn<bool>("deleteOnly");
+        QTest::newRow("clear") << false;
+        QTest::newRow("destructor") << true;
+    }
+    void clearedAfterItsWorkerThread()
+    {
+        QFETCH(bool, deleteOnly);
+        CountingPlugin plugin;
+        QSharedPointer<FakeAdc::Device> dev(new FakeAdc::Device("W", 2000, {0, 1}));
+        InDataChannelsConfig list;
+        const QVector<QSharedPointer<ChannelInfo>> channels{list.add(dev, 0, QStringLiteral("a")),
+                                                            list.add(dev, 1, QStringLiteral("b"))};
+        auto *receiver = new AdcBlockReceiver;
+        receiver->setBlockTime(5.0, 5.0);
+        receiver->start({}, channels, {&plugin}, 1);
+        QThread worker;
+        receiver->moveToThread(&worker);
+        worker.start();
+
+        // Kept here until the end, so that their release orders nothing before it.
+        QList<AdcDataList> batches;
+        for (int b = 0; b < 4; ++b) {
+            AdcDataList batch;
+            for (int ch = 0; ch < 2; ++ch) {
+                QSharedPointer<AdcReceiver::Data> d(new AdcReceiver::Data);
+                d->dt = 1.0 / 1000.0;
+                d->channel = channels[ch];
+                d->firstSample = quint64(b) * 20;
+                d->values.fill(1.0, 20);
+                batch.append(d);
+            }
+            batches.append(batch);
+            QMetaObject::invokeMethod(receiver, "processData", Qt::QueuedConnection,
+                                      QGenericArgument("QList<QSharedPointer<TavrixStudio::AdcReceiver::Data>>",
+                                                       &batches.last()));
+        }
+        QTRY_COMPARE(plugin.processed.load(std::memory_order_relaxed), 4 * 2 * 4);
+        receiver->stop();
+        worker.quit();
+        QVERIFY(worker.wait(10000));
+        if (!deleteOnly)
+            receiver->clear();
+        delete receiver;
+        QCOMPARE(plugin.processed.load(std::memory_order_relaxed), 32);
     }
 
     // Through the receiver and worker threads: blocks come back to the main thread

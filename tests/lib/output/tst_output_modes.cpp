@@ -566,6 +566,13 @@ void TestOutputModes::streamEndsOnError()
         m_hooks->fail("streamStop", stopError);
     m_hooks->allowSends(3);
     QSignalSpy errors(m_stream, &DevOutSyncModeImpl::errorOccured);
+    // The thread is joined by the time its error is heard: a reconfiguration
+    // in answer to it must not meet the thread's last steps.
+    bool joinedWhenReported = false;
+    QObject scope;
+    connect(m_stream, &DevOutSyncModeImpl::errorOccured, &scope, [&] {
+        joinedWhenReported = m_stream->streamThread() && m_stream->streamThread()->isFinished();
+    });
     LogSpy log;
     startStream(makeGenerator(100.0, 10.0));
     if (sendFails) {
@@ -577,6 +584,7 @@ void TestOutputModes::streamEndsOnError()
         m_hooks->allowSends(-1);
         QVERIFY(errors.wait(5000));
     }
+    QVERIFY(joinedWhenReported);
     const Error ended = sendFails ? HookFault : stopError;
     QCOMPARE(m_stream->outSyncModeImplStopWait(), ended);
     QCOMPARE(errors.count(), 1);
