@@ -5,8 +5,12 @@
 //   bench_pipeline throughput [seconds] [modules]
 //   bench_pipeline realtime [seconds] [modules] [rate]
 //   bench_pipeline redraw [seconds]
+//   bench_pipeline keydialog [seconds] [modules] [rate] [speed]
 // redraw: both charts with one module's 8 curves of 10 000-point blocks,
 // then of 1 048 576-point blocks; median redraw time of each.
+// keydialog: key press to the settings dialog shown, idle and then with
+// continuous 25 ms blocks of simulated modules running speed times faster
+// than real time (default 4: four modules at 2 MS/s make 32 MS/s).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -40,6 +44,8 @@
 #include "processing/spectrumplugin.h"
 #include "shell/environment.h"
 #include "shell/framework/datablockprocessplugin.h"
+
+#include "keydialogbench.h"
 
 using namespace TavrixStudio;
 
@@ -157,8 +163,10 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const bool realtime = args.value(1) == QLatin1String("realtime");
     const bool redraw = args.value(1) == QLatin1String("redraw");
+    const bool keydialog = args.value(1) == QLatin1String("keydialog");
+    const QByteArray speed = keydialog ? args.value(5, "4").toLatin1() : QByteArray("1");
     const double seconds = args.value(2, realtime ? "20" : "10").toDouble();
-    const int modules = redraw ? 1 : args.value(3, realtime ? "4" : "1").toInt();
+    const int modules = redraw ? 1 : args.value(3, realtime || keydialog ? "4" : "1").toInt();
     const double rate = args.value(4, "2000000").toDouble();
 
     QWidget central;
@@ -172,11 +180,11 @@ int main(int argc, char **argv)
         env->appendPlugin(p);
     central.resize(1000, 700);
     central.show();
-    if (!realtime)
+    if (!realtime) // continuous blocks
         blocks->setBlockTime(25.0, 25.0);
 
     // Simulated modules, each with 8 enabled channels sharing the module's rate.
-    QByteArray world = realtime ? "[world]\nspeed = 1\n" : "[world]\nspeed = unpaced\n";
+    QByteArray world = realtime || keydialog ? "[world]\nspeed = " + speed + "\n" : "[world]\nspeed = unpaced\n";
     for (int m = 0; m < modules; ++m)
         world += "\n[module Nuvik]\nserial = B" + QByteArray::number(m + 1) +
                  "\nflags = 0x307\nch1 = sine amp=1 freq=1000 noise=30e-6\nch2 = counter\n"
@@ -219,6 +227,30 @@ int main(int argc, char **argv)
         tick.restart();
     });
 
+    if (keydialog) {
+        // Prepared only now: a module started early overflows while the idle presses run.
+        const auto start = [env, &devices] {
+            for (ProcessPlugin *p : env->plugins())
+                p->procClear();
+            env->receiveLauncher()->prepareDevices(devices);
+            for (ProcessPlugin *p : env->plugins())
+                if (p != env->receiveLauncher())
+                    p->procStartPrepare();
+            for (ProcessPlugin *p : env->plugins())
+                p->procStart();
+        };
+        const auto stop = [env] {
+            for (ProcessPlugin *p : env->plugins())
+                p->procStopRequest();
+            for (ProcessPlugin *p : env->plugins())
+                p->procStop();
+        };
+        const int rc = keyDialogBench(central, blocks, env->receiveLauncher(), start, stop, seconds,
+                                      modules * rate * speed.toDouble());
+        for (const auto &dev : devices)
+            dev->close();
+        return rc;
+    }
     for (ProcessPlugin *p : env->plugins())
         p->procClear();
     env->receiveLauncher()->prepareDevices(devices);

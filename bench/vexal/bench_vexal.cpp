@@ -184,9 +184,22 @@ int main(int argc, char **argv)
     const int32_t size = n;
     vexal_plan_measure_start(&size, 1, VEXAL_EFFORT_MEASURE, 300.0, wisdomFile);
     // One block every 25 ms meanwhile, as continuous processing would: planning never holds one up.
+    // A few blocks in, one block of a size not planned before: its quick plan
+    // must not wait for the measurement.
+    const int newN = 786432;
+    const auto newX = testSignal(newN);
+    std::vector<double> newWindowed(newX.size()), newAmp(static_cast<std::size_t>(newN / 2 + 1));
+    double newBlockMs = -1.0;
+    bool newBlockWhileMeasuring = false;
     std::vector<double> blockMs;
     while (vexal_plan_measure_wait(0.025) == VEXAL_ERR_BUSY) {
         const auto b0 = Clock::now();
+        if (blockMs.size() == 20 && newBlockMs < 0) {
+            ok = chain(newX, newWindowed.data(), newAmp.data()) && ok;
+            newBlockMs = std::chrono::duration<double, std::milli>(Clock::now() - b0).count();
+            newBlockWhileMeasuring = vexal_plan_measure_wait(0.0) == VEXAL_ERR_BUSY;
+            continue;
+        }
         ok = chain(x, windowed.data(), amp.data()) && ok;
         blockMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - b0).count());
     }
@@ -204,6 +217,18 @@ int main(int argc, char **argv)
                 "wall ms median %.1f, max %.1f\n",
                 n, measureSeconds, measured ? "yes" : "NO", blockMs.size(),
                 blockMs.empty() ? 0.0 : blockMs[blockMs.size() / 2], blockMs.empty() ? 0.0 : blockMs.back());
+    // The same first block once more with the planner idle: a quick plan of its own.
+    const int idleN = 786434;
+    const auto idleX = testSignal(idleN);
+    std::vector<double> idleWindowed(idleX.size()), idleAmp(static_cast<std::size_t>(idleN / 2 + 1));
+    const auto i0 = Clock::now();
+    ok = chain(idleX, idleWindowed.data(), idleAmp.data()) && ok;
+    const double idleBlockMs = std::chrono::duration<double, std::milli>(Clock::now() - i0).count();
+    if (newBlockMs >= 0)
+        std::printf("first block of a new size during the measurement (N = %d): %.1f ms wall%s; with the planner "
+                    "idle (N = %d): %.1f ms\n",
+                    newN, newBlockMs, newBlockWhileMeasuring ? ", measurement still running" : ", measurement ended",
+                    idleN, idleBlockMs);
     std::printf("bare r2c: estimate %.1f us, measured %.1f us; chain: quick plan %.1f us, measured plan %.1f us\n",
                 us[0], us[1], quickChainUs, us[2]);
     std::printf("goal: chain <= %.1fx the bare measured transform: %.2fx, %s\n", kMeasuredGoal, us[2] / us[1],

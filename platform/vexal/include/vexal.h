@@ -25,8 +25,11 @@
  * on the plan they started with, and both give the same results to within
  * rounding. The measurements are kept as wisdom in a file of the caller's
  * choice (vexal_wisdom_save / vexal_wisdom_load). A call for a size already
- * cached never waits for planning; the first call for a new size waits for a
- * measurement in progress, at most for its time limit.
+ * cached never waits for planning. The first call for a new size does not
+ * wait for a measurement in progress either: the measurement gives way at its
+ * next check of the time limit (within one candidate timing of FFTW), and the
+ * size it gave up is measured again after the sizes queued meanwhile. A size
+ * planned again after it left the cache (of eight sizes) waits as before.
  *
  * Return value: every function returns VEXAL_OK (0) on success or one of the
  * negative VEXAL_ERR_ codes below. On failure every scalar output the caller

@@ -188,17 +188,31 @@ private:
         m_idle.notify_all();
     }
 
+    // Queues n again, behind the sizes queued meanwhile.
+    void requeue(int n)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_stopping && !queued(n))
+            m_queue.push_back(n);
+    }
+
     void measure(int n, unsigned flags, double seconds)
     {
         const auto t0 = Clock::now();
         bool fresh = false;
-        bool timedOut = false;
-        const fftw_plan plan = Planner::measuredPlan(n, flags, seconds, &fresh, &timedOut);
-        if (timedOut && stopping()) {
+        Planner::MeasureEnd end = Planner::MeasureEnd::Done;
+        const fftw_plan plan = Planner::measuredPlan(n, flags, seconds, &fresh, &end);
+        if (end != Planner::MeasureEnd::Done && stopping()) {
             logMessage(VEXAL_LOG_INFO, "FFT plan measurement for N = %d stopped", n);
             return;
         }
-        if (timedOut) {
+        if (end == Planner::MeasureEnd::GaveWay) {
+            logMessage(VEXAL_LOG_INFO, "FFT plan measurement for N = %d gave way to a new block size; measured again later",
+                       n);
+            requeue(n);
+            return;
+        }
+        if (end == Planner::MeasureEnd::TimedOut) {
             logMessage(VEXAL_LOG_WARNING, "FFT plan for N = %d not measured within %.1f s; the quick plan stays", n,
                        seconds);
             return;

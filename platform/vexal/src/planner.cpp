@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 namespace Vexal {
@@ -18,24 +20,43 @@ struct PlannerState
     // Plans dropped while the planner was busy; released by its next holder.
     std::mutex deferredMutex;
     std::vector<fftw_plan> deferred;
+    // Quick plans waiting for the planner: a measurement gives way to them
+    // and starts its next one only when none is left waiting.
+    std::atomic_int quickWaiting{0};
+    // Counts quick plans that found the planner busy; a measurement that
+    // sees it change while it holds the planner has been asked to give way.
+    std::atomic_uint quickContended{0};
+    std::mutex turnMutex;
+    std::condition_variable quickDone;
+    // Sizes quick-planned so far. Only the first plan of a size makes a
+    // measurement give way, so measurements always get done: a size planned
+    // again (after it left the plan cache) waits like any other caller.
+    std::mutex seenMutex;
+    std::unordered_set<int> seen;
 };
 
 std::atomic_bool interrupted{false};
-
-// Sets FFTW's time limit, or none at all while interrupted. Called under the
-// planner lock; see interrupt() for the one store outside it.
-void setTimeLimit(double seconds)
-{
-    fftw_set_timelimit(seconds);
-    if (interrupted)
-        fftw_set_timelimit(0.0);
-}
 
 PlannerState &state()
 {
     // Never destroyed: plans may be released from threads ending after exit() began.
     static PlannerState *s = new PlannerState;
     return *s;
+}
+
+bool measuringMustEnd()
+{
+    return interrupted || state().quickWaiting > 0;
+}
+
+// Sets FFTW's time limit, or none at all while interrupted or a quick plan
+// waits. Called under the planner lock; see interrupt() and quickPlan() for
+// the stores outside it.
+void setTimeLimit(double seconds)
+{
+    fftw_set_timelimit(seconds);
+    if (measuringMustEnd())
+        fftw_set_timelimit(0.0);
 }
 
 // Holds the planner lock and, on taking it, releases the deferred plans.
@@ -73,6 +94,16 @@ fftw_plan planLocked(int n, unsigned flags)
     return plan;
 }
 
+// Replaces all wisdom in memory with saved (exported earlier); the planner
+// lock must be held.
+void restoreWisdom(const char *saved)
+{
+    if (!saved)
+        return;
+    fftw_forget_wisdom();
+    fftw_import_wisdom_from_string(saved);
+}
+
 // A plan from the wisdom alone: wisdom answers only queries of its own
 // patience or less, and a patient entry does not answer a measure query, so
 // both are asked.
@@ -86,7 +117,27 @@ fftw_plan wisdomPlanLocked(int n)
 
 fftw_plan quickPlan(int n, bool *measured)
 {
-    PlannerLock lock;
+    PlannerState &s = state();
+    bool first;
+    {
+        std::lock_guard<std::mutex> seen(s.seenMutex);
+        first = s.seen.insert(n).second;
+    }
+    std::unique_lock<std::mutex> lock(s.mutex, std::try_to_lock);
+    if (!lock.owns_lock() && !first) {
+        lock.lock();
+    } else if (!lock.owns_lock()) {
+        // Most likely a measurement: it gives up at FFTW's next check of the
+        // time limit. The store races with those checks like interrupt()'s.
+        ++s.quickWaiting;
+        ++s.quickContended;
+        fftw_set_timelimit(0.0);
+        lock.lock();
+        --s.quickWaiting;
+        std::lock_guard<std::mutex> turn(s.turnMutex);
+        s.quickDone.notify_all();
+    }
+    PlannerLock::releaseDeferred();
     fftw_plan plan = wisdomPlanLocked(n);
     *measured = plan != nullptr;
     if (!plan)
@@ -100,51 +151,69 @@ fftw_plan wisdomPlan(int n)
     return wisdomPlanLocked(n);
 }
 
-fftw_plan measuredPlan(int n, unsigned flags, double seconds, bool *fresh, bool *timedOut)
+fftw_plan measuredPlan(int n, unsigned flags, double seconds, bool *fresh, MeasureEnd *end)
 {
+    PlannerState &s = state();
+    {
+        // Quick plans waiting for the planner go first.
+        std::unique_lock<std::mutex> turn(s.turnMutex);
+        s.quickDone.wait(turn, [&s] { return s.quickWaiting == 0; });
+    }
     PlannerLock lock;
-    *timedOut = false;
+    const unsigned contended = s.quickContended;
+    *end = MeasureEnd::Done;
     fftw_plan plan = planLocked(n, flags | FFTW_WISDOM_ONLY);
     *fresh = plan == nullptr;
     if (plan)
         return plan;
     // FFTW plans at rising patience and keeps the last level finished in
     // time; only a finished level leaves wisdom that answers its query. A
-    // patient level cut short can also drop wisdom of the measured level
-    // beneath it, so that level's wisdom is kept aside and put back then.
+    // level cut short leaves FFTW's tables in a state that a second try at
+    // the same time limit takes for done, and a patient level cut short can
+    // drop wisdom of the measured level beneath it: so the wisdom from before
+    // a level is kept aside and put back when the level does not finish.
     const auto start = std::chrono::steady_clock::now();
     setTimeLimit(seconds);
+    char *before = fftw_export_wisdom_to_string();
     plan = planLocked(n, FFTW_MEASURE);
     fftw_plan check = planLocked(n, FFTW_MEASURE | FFTW_WISDOM_ONLY);
+    if (!plan || !check)
+        restoreWisdom(before);
+    std::free(before);
     const double left = seconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (plan && check && flags == FFTW_PATIENT && left > 0.0) {
-        setTimeLimit(left);
-        char *measured = fftw_export_wisdom_to_string();
-        fftw_plan patient = planLocked(n, FFTW_PATIENT);
-        fftw_plan patientCheck = planLocked(n, FFTW_PATIENT | FFTW_WISDOM_ONLY);
-        if (patient && patientCheck) {
-            fftw_destroy_plan(plan);
-            plan = patient;
-        } else {
-            if (patient)
-                fftw_destroy_plan(patient);
-            if (measured) {
-                fftw_forget_wisdom();
-                fftw_import_wisdom_from_string(measured);
+    bool patientCut = false;
+    if (plan && check && flags == FFTW_PATIENT) {
+        patientCut = true;
+        if (left > 0.0 && !measuringMustEnd()) {
+            setTimeLimit(left);
+            char *measured = fftw_export_wisdom_to_string();
+            fftw_plan patient = planLocked(n, FFTW_PATIENT);
+            fftw_plan patientCheck = planLocked(n, FFTW_PATIENT | FFTW_WISDOM_ONLY);
+            if (patient && patientCheck) {
+                fftw_destroy_plan(plan);
+                plan = patient;
+                patientCut = false;
+            } else {
+                if (patient)
+                    fftw_destroy_plan(patient);
+                restoreWisdom(measured);
             }
+            if (patientCheck)
+                fftw_destroy_plan(patientCheck);
+            std::free(measured);
         }
-        if (patientCheck)
-            fftw_destroy_plan(patientCheck);
-        std::free(measured);
     }
     fftw_set_timelimit(FFTW_NO_TIMELIMIT);
+    // A quick plan may also have queued up for the planner just before this
+    // measurement took it: then the measuring was cut short by its waiting.
+    const bool gaveWay = s.quickContended != contended || s.quickWaiting > 0;
     if (check)
         fftw_destroy_plan(check);
-    if (plan && check)
+    if (plan && check && !(patientCut && gaveWay))
         return plan;
     if (plan)
         fftw_destroy_plan(plan);
-    *timedOut = true;
+    *end = gaveWay ? MeasureEnd::GaveWay : MeasureEnd::TimedOut;
     return nullptr;
 }
 

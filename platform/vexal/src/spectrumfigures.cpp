@@ -17,6 +17,31 @@ constexpr double kNoPeakRatio = 1e-12;
 // Power ratios beyond +-VEXAL_DB_LIMIT read as the limit.
 constexpr double kRatioFloor = 1e-30;
 
+// Largest amplitude whose power (its square) stays finite with room to sum.
+constexpr double kMaxAmplitude = 1e150;
+
+std::uint64_t bitsOf(double v)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// Top bit set for a value to refuse: negative (also -0.0) by its sign bit;
+// above kMaxAmplitude, NaN or infinite by the borrow of kMaxAmplitude's
+// pattern minus a larger positive one. Or-ed over whole arrays, so the loops
+// that carry it still vectorise.
+std::uint64_t badAmplitudeFlag(double v)
+{
+    const std::uint64_t b = bitsOf(v);
+    return b | (bitsOf(kMaxAmplitude) - b);
+}
+
+bool flagged(std::uint64_t flags)
+{
+    return (flags >> 63) != 0;
+}
+
 // Noise must stay 0: runs of noise bins are found by testing eight tags as one word.
 enum BinTag : unsigned char { TagNoise = 0, TagDc, TagFundamental, TagHarmonic };
 
@@ -29,49 +54,54 @@ double dbRatio(double num, double den)
     return 10.0 * std::log10(num / den);
 }
 
-// Four partial sums give the adds room to overlap.
-double sumOfSquares(const double *a, int count)
+// One pass over a[begin..end-1] (not empty) for what the figures need of it.
+struct RunScan
 {
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        s0 += a[i] * a[i];
-        s1 += a[i + 1] * a[i + 1];
-        s2 += a[i + 2] * a[i + 2];
-        s3 += a[i + 3] * a[i + 3];
-    }
-    for (; i < count; ++i)
-        s0 += a[i] * a[i];
-    return (s0 + s1) + (s2 + s3);
-}
+    int top = 0;             // index of the largest value, the first one on ties
+    double sumOfSquares = 0; // four partial sums, as sumOfSquares()
+    std::uint64_t flags = 0; // badAmplitudeFlag of all values, or-ed
+};
 
-// Index of the largest of a[begin..end-1], the first one on ties. Four
-// interleaved searches keep the compare chains short.
-int argMax(const double *a, int begin, int end)
+// Four interleaved lanes keep the compare and add chains short; a large
+// spectrum is read once for all three results.
+template <bool WithSquares> RunScan scanRun(const double *a, int begin, int end)
 {
     int top[4] = {begin, begin, begin, begin};
     double best[4] = {a[begin], a[begin], a[begin], a[begin]};
+    double sq[4] = {0.0, 0.0, 0.0, 0.0};
+    std::uint64_t flags = 0;
     int k = begin;
     for (; k + 4 <= end; k += 4) {
         for (int j = 0; j < 4; ++j) {
-            if (a[k + j] > best[j]) {
-                best[j] = a[k + j];
+            const double v = a[k + j];
+            if (WithSquares)
+                sq[j] += v * v;
+            flags |= badAmplitudeFlag(v);
+            if (v > best[j]) {
+                best[j] = v;
                 top[j] = k + j;
             }
         }
     }
     for (; k < end; ++k) {
-        if (a[k] > best[0]) {
-            best[0] = a[k];
+        const double v = a[k];
+        if (WithSquares)
+            sq[0] += v * v;
+        flags |= badAmplitudeFlag(v);
+        if (v > best[0]) {
+            best[0] = v;
             top[0] = k;
         }
     }
-    int result = top[0];
+    RunScan r;
+    r.top = top[0];
     for (int j = 1; j < 4; ++j) {
-        if (best[j] > a[result] || (best[j] == a[result] && top[j] < result))
-            result = top[j];
+        if (best[j] > a[r.top] || (best[j] == a[r.top] && top[j] < r.top))
+            r.top = top[j];
     }
-    return result;
+    r.sumOfSquares = (sq[0] + sq[1]) + (sq[2] + sq[3]);
+    r.flags = flags;
+    return r;
 }
 
 // First index from k below end whose tag is not TagNoise (or end), eight tags at a time.
@@ -95,20 +125,37 @@ int nearestBin(double bin, int bins)
 
 } // namespace
 
+int checkValues(const double *amp, int bins)
+{
+    std::uint64_t flags = 0;
+    for (int k = 0; k < bins; ++k)
+        flags |= badAmplitudeFlag(amp[k]);
+    return flagged(flags) ? VEXAL_ERR_NOT_FINITE : VEXAL_OK;
+}
+
 int findPeak(const SpectrumView &s, int lastBin, PeakResult *peak)
 {
     const int L = s.lobe;
     lastBin = std::min(lastBin, s.bins - 1);
     if (lastBin <= L)
-        return VEXAL_ERR_NO_PEAK;
-    const int k0 = argMax(s.amp, L + 1, lastBin + 1);
+        return checkValues(s.amp, s.bins) != VEXAL_OK ? VEXAL_ERR_NOT_FINITE : VEXAL_ERR_NO_PEAK;
+    // Every bin is read once below, and checked on the way.
+    const RunScan scan = scanRun<false>(s.amp, L + 1, lastBin + 1);
+    const int k0 = scan.top;
     const double best = s.amp[k0];
     // The strongest bin of the whole spectrum, for the leakage threshold.
     double strongest = best;
-    for (int k = 0; k <= std::min(L, s.bins - 1); ++k)
+    std::uint64_t flags = scan.flags;
+    for (int k = 0; k <= L; ++k) {
         strongest = std::max(strongest, s.amp[k]);
-    for (int k = std::max(L, lastBin) + 1; k < s.bins; ++k)
+        flags |= badAmplitudeFlag(s.amp[k]);
+    }
+    for (int k = lastBin + 1; k < s.bins; ++k) {
         strongest = std::max(strongest, s.amp[k]);
+        flags |= badAmplitudeFlag(s.amp[k]);
+    }
+    if (flagged(flags))
+        return VEXAL_ERR_NOT_FINITE;
     if (best <= kNoPeakRatio * strongest)
         return VEXAL_ERR_NO_PEAK;
 
@@ -148,16 +195,20 @@ int calcFigures(const SpectrumView &view, int harmonics, double fundamentalBin, 
     const int k1 = nearestBin(fundamentalBin, s.bins);
     const int fundLo = std::max(0, k1 - L);
     const int fundHi = std::min(last, k1 + L);
+    // Every bin is checked on the way: the lobes here, the noise runs below.
+    std::uint64_t flags = 0;
     double p1 = 0.0;
     for (int k = fundLo; k <= fundHi; ++k) {
         tags[k] = TagFundamental;
         p1 += s.power(k);
+        flags |= badAmplitudeFlag(s.amp[k]);
     }
     if (!(p1 > 0.0))
-        return VEXAL_ERR_NO_PEAK;
+        return checkValues(s.amp, s.bins) != VEXAL_OK ? VEXAL_ERR_NOT_FINITE : VEXAL_ERR_NO_PEAK;
     for (int k = 0; k <= std::min(L, last); ++k) {
         if (tags[k] == TagNoise)
             tags[k] = TagDc;
+        flags |= badAmplitudeFlag(s.amp[k]);
     }
 
     double harmonicSum = 0.0;
@@ -178,6 +229,7 @@ int calcFigures(const SpectrumView &view, int harmonics, double fundamentalBin, 
                 tag = TagHarmonic;
                 ph += s.power(k);
             }
+            flags |= badAmplitudeFlag(s.amp[k]);
         }
         harmonicSum += ph;
         harmonicMax = std::max(harmonicMax, ph);
@@ -195,15 +247,18 @@ int calcFigures(const SpectrumView &view, int harmonics, double fundamentalBin, 
             continue;
         }
         const int end = noiseRunEnd(tags, k + 1, last + 1);
-        noiseSum += sumOfSquares(s.amp + k, end - k);
+        const RunScan scan = scanRun<true>(s.amp, k, end);
+        noiseSum += scan.sumOfSquares;
         noiseBins += end - k;
-        const int top = argMax(s.amp, k, end);
-        if (spurBin < 0 || s.amp[top] > s.amp[spurBin])
-            spurBin = top;
+        flags |= scan.flags;
+        if (spurBin < 0 || s.amp[scan.top] > s.amp[spurBin])
+            spurBin = scan.top;
         k = end;
     }
     if (spurBin < 0)
-        return VEXAL_ERR_SIZE;
+        return checkValues(s.amp, s.bins) != VEXAL_OK ? VEXAL_ERR_NOT_FINITE : VEXAL_ERR_SIZE;
+    if (flagged(flags))
+        return VEXAL_ERR_NOT_FINITE;
     noiseSum *= s.invEnbw;
     if (tags[0] == TagNoise)
         noiseBins -= 0.5;

@@ -31,8 +31,13 @@ struct FigureResult
     double enob = 0.0;
 };
 
-// Both return a VEXAL_ code; the spectrum must already be checked to be
-// finite and non-negative.
+// VEXAL_ERR_NOT_FINITE when a value is negative, NaN, infinite or too large
+// for its square to be summed; else VEXAL_OK.
+int checkValues(const double *amp, int bins);
+
+// Both return a VEXAL_ code. They check the values (as checkValues) while
+// they read them, and a bad value gives VEXAL_ERR_NOT_FINITE before any other
+// error; the sizes and the window must already be checked.
 // lastBin: highest bin searched for the lobe centre.
 int findPeak(const SpectrumView &s, int lastBin, PeakResult *peak);
 // fundamentalBin: the fundamental in (fractional) bins, 0..bins-1.

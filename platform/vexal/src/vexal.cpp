@@ -20,8 +20,6 @@ using Vexal::WindowTables;
 namespace {
 
 constexpr int kLobeHalfWidth = 7;
-// Largest amplitude whose power (its square) stays finite with room to sum.
-constexpr double kMaxAmplitude = 1e150;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Value checks by bit pattern, so the loops that carry them still vectorise:
@@ -41,14 +39,6 @@ std::uint64_t bitsOf(double v)
 std::uint64_t nonFiniteFlag(double v)
 {
     return (bitsOf(v) & kExponentMask) + kExponentStep;
-}
-
-// Negative (also -0.0), or above kMaxAmplitude, NaN or infinite: the sign bit
-// itself, or the borrow of kMaxAmplitude's pattern minus a larger positive one.
-std::uint64_t badAmplitudeFlag(double v)
-{
-    const std::uint64_t b = bitsOf(v);
-    return b | (bitsOf(kMaxAmplitude) - b);
 }
 
 bool flagged(std::uint64_t flags)
@@ -127,17 +117,13 @@ bool positiveFinite(double v)
     return v > 0.0 && v <= DBL_MAX;
 }
 
-// Checks a spectrum against its window record and the value rules of the header.
-int checkSpectrum(const double *amplitude, int32_t bins, const vexal_window_info &window)
+// Checks a spectrum's size against its window record; its values are
+// checked by the peak search and the figures as they read them.
+int checkShape(int32_t bins, const vexal_window_info &window)
 {
     if (!validWindow(window))
         return VEXAL_ERR_WINDOW;
-    if (bins != window.size / 2 + 1)
-        return VEXAL_ERR_SIZE;
-    std::uint64_t flags = 0;
-    for (int32_t k = 0; k < bins; ++k)
-        flags |= badAmplitudeFlag(amplitude[k]);
-    return flagged(flags) ? VEXAL_ERR_NOT_FINITE : VEXAL_OK;
+    return bins == window.size / 2 + 1 ? VEXAL_OK : VEXAL_ERR_SIZE;
 }
 
 Vexal::SpectrumView spectrumView(const double *amplitude, int32_t bins, const vexal_window_info &window)
@@ -363,7 +349,7 @@ int vexal_find_peak_freq_spectrum(const double *amplitude, int32_t bins, double 
         return VEXAL_ERR_NULL_POINTER;
     if (!positiveFinite(df) || std::isnan(max_freq))
         return VEXAL_ERR_ARGUMENT;
-    const int check = checkSpectrum(amplitude, bins, window);
+    const int check = checkShape(bins, window);
     if (check != VEXAL_OK)
         return check;
     int lastBin = bins - 1;
@@ -387,13 +373,15 @@ int vexal_calc_spectrum_params(const double *amplitude, int32_t bins, int32_t ha
         return VEXAL_ERR_NULL_POINTER;
     if (!positiveFinite(df) || harmonics < 1 || harmonics > bins)
         return VEXAL_ERR_ARGUMENT;
-    const int check = checkSpectrum(amplitude, bins, window);
+    const int check = checkShape(bins, window);
     if (check != VEXAL_OK)
         return check;
     const double bin = fundamental / df;
     // Half a bin of slack: a peak centroid may sit a hair past the last bin.
-    if (!(bin >= 0.0 && bin <= bins - 0.5))
-        return VEXAL_ERR_FREQ_RANGE;
+    if (!(bin >= 0.0 && bin <= bins - 0.5)) {
+        const int values = Vexal::checkValues(amplitude, bins);
+        return values != VEXAL_OK ? values : VEXAL_ERR_FREQ_RANGE;
+    }
     try {
         Vexal::FigureResult fig;
         const int rc = Vexal::calcFigures(spectrumView(amplitude, bins, window), harmonics, bin, &fig);

@@ -178,6 +178,7 @@ void TestVexalInput::nonFiniteSpectrum_data()
 
     QTest::newRow("NaN in DC bin") << kNaN << 0;
     QTest::newRow("NaN at the peak") << kNaN << 101;
+    QTest::newRow("NaN at the second harmonic") << kNaN << 202;
     QTest::newRow("inf in noise") << kInf << 900;
     QTest::newRow("negative amplitude") << -1e-3 << 600;
     QTest::newRow("too large to square") << 1e200 << 1250;
@@ -199,6 +200,13 @@ void TestVexalInput::nonFiniteSpectrum()
              int(VEXAL_ERR_NOT_FINITE));
     for (double x : v)
         QVERIFY(std::isnan(x));
+    // A bad value is reported before the errors the values would lead to:
+    // no bin left to search, a fundamental beyond the spectrum.
+    QCOMPARE(vexal_find_peak_freq_spectrum(p.a.amp.data(), p.bins(), p.a.df, p.a.df, p.a.window, &f, &pw),
+             int(VEXAL_ERR_NOT_FINITE));
+    QCOMPARE(vexal_calc_spectrum_params(p.a.amp.data(), p.bins(), 6, p.a.df, p.a.df * p.bins(), p.a.window,
+                                        &v[0], &v[1], &v[2], &v[3], &v[4]),
+             int(VEXAL_ERR_NOT_FINITE));
 }
 
 // Constant arguments outside their documented values are refused.

@@ -109,6 +109,7 @@ private slots:
     void switchWhileInUse();
     void timeLimitTooShort();
     void stopDropsQueue();
+    void newSizeDuringLongMeasurement();
     void badArguments();
 
 private:
@@ -367,6 +368,46 @@ void TestVexalWisdom::stopDropsQueue()
     QCOMPARE(vexal_plan_measure_start(&small, 1, VEXAL_EFFORT_MEASURE, 10.0, nullptr), int(VEXAL_OK));
     QCOMPARE(vexal_plan_measure_wait(120.0), int(VEXAL_OK));
     QCOMPARE(vexal_plan_is_measured(small), 1);
+}
+
+// The first block of a new size gets its quick plan while a measurement of
+// minutes is in progress: the measurement gives way and is taken up again.
+void TestVexalWisdom::newSizeDuringLongMeasurement()
+{
+    const int32_t big = 1048573;
+    QCOMPARE(vexal_plan_measure_start(&big, 1, VEXAL_EFFORT_PATIENT, 600.0, nullptr), int(VEXAL_OK));
+    // Each round gives the measurement time to hold the planner again; one
+    // round usually does, a busy machine may need more.
+    bool gaveWay = false;
+    for (int n = 5001; n < 5011 && !gaveWay; ++n) {
+        QTest::qSleep(300);
+        const auto x = makeSignal(n, 0.0, {{n / 7.7, 1.0, 0.0}});
+        VexalTest::Analysis result;
+        std::atomic_bool done{false};
+        std::thread block([&] {
+            result = analyse(x);
+            done = true;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        while (!done && clock.elapsed() < 60000)
+            QTest::qSleep(5);
+        const bool arrived = done;
+        const bool measuring = vexal_plan_measure_wait(0.0) == VEXAL_ERR_BUSY;
+        if (!arrived)
+            vexal_plan_measure_stop(); // lets the block finish
+        block.join();
+        QVERIFY2(arrived, qPrintable(QString("N = %1 waited over a minute for the measurement").arg(n)));
+        QCOMPARE(result.rc, int(VEXAL_OK));
+        QVERIFY2(measuring, qPrintable(lastLog().text));
+        QMutexLocker lock(&logMutex);
+        for (const LogLine &line : logLines)
+            gaveWay = gaveWay || (line.text.contains("gave way") && line.text.contains(QString::number(big)));
+    }
+    QVERIFY2(gaveWay, qPrintable(lastLog().text));
+    QCOMPARE(vexal_plan_measure_wait(0.0), int(VEXAL_ERR_BUSY));
+    vexal_plan_measure_stop();
+    QCOMPARE(vexal_plan_is_measured(big), 0);
 }
 
 void TestVexalWisdom::badArguments()
