@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include <kestosim.h>
 #include <nuvikapi.h>
 
 #include <cmath>
@@ -25,7 +24,8 @@
 #include "processing/plot.h"
 #include "processing/spectrumgraphplugin.h"
 #include "processing/spectrumplugin.h"
-#include "shell/environment.h"
+#include "support/fakeruncontext.h"
+#include "support/simworld.h"
 
 using namespace TavrixStudio;
 
@@ -77,6 +77,22 @@ qint64 counterCode(double volts)
 class TestPipeline : public QObject
 {
     Q_OBJECT
+    // The run's shared objects, installed for this test program alone.
+    TavrixTest::FakeRunContext m_context;
+    InDataChannelsConfig m_channels;
+    InReceiveLauncher m_launcher;
+    ChannelSignalParamPanel m_panel{&m_channels};
+    TavrixTest::SimWorld m_world;
+
+public:
+    TestPipeline()
+    {
+        m_context.channels = &m_channels;
+        m_context.launcher = &m_launcher;
+        m_context.panel = &m_panel;
+        m_context.appendPlugin(&m_launcher);
+    }
+
 private:
     QWidget m_central;
     QVBoxLayout *m_layout = new QVBoxLayout(&m_central);
@@ -85,7 +101,7 @@ private:
 
     QString cell(int row, const QString &title)
     {
-        QTableWidget *t = Environment::instance()->paramPanel()->table();
+        QTableWidget *t = m_context.paramPanel()->table();
         for (int c = 0; c < t->columnCount(); ++c)
             if (t->horizontalHeaderItem(c)->text() == title)
                 return t->item(row, c)->text();
@@ -93,20 +109,20 @@ private:
     }
     void start()
     {
-        for (ProcessPlugin *p : Environment::instance()->plugins())
+        for (ProcessPlugin *p : m_context.plugins())
             p->procClear();
-        Environment::instance()->receiveLauncher()->prepareDevices({m_dev});
-        for (ProcessPlugin *p : Environment::instance()->plugins())
-            if (p != Environment::instance()->receiveLauncher())
+        m_context.receiveLauncher()->prepareDevices({m_dev});
+        for (ProcessPlugin *p : m_context.plugins())
+            if (p != m_context.receiveLauncher())
                 p->procStartPrepare();
-        for (ProcessPlugin *p : Environment::instance()->plugins())
+        for (ProcessPlugin *p : m_context.plugins())
             p->procStart();
     }
     void stop()
     {
-        for (ProcessPlugin *p : Environment::instance()->plugins())
+        for (ProcessPlugin *p : m_context.plugins())
             p->procStopRequest();
-        for (ProcessPlugin *p : Environment::instance()->plugins())
+        for (ProcessPlugin *p : m_context.plugins())
             p->procStop();
     }
 
@@ -114,15 +130,14 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale::c());
-        QCOMPARE(KestoSim_LoadWorld(World), 0);
-        Environment *env = Environment::instance();
-        env->init(nullptr, m_layout);
+        QVERIFY2(m_world.load(World), qPrintable(m_world.error()));
+        m_context.layout = m_layout;
         m_blocks = new AdcBlockReceivePlugin(this);
         const QList<ProcessPlugin *> plugins = {m_blocks, new ACDCEstimatePlugin(this),
                                                 new BlockTimeGraphPlugin(this), new SpectrumPlugin(this),
                                                 new SpectrumGraphPlugin(this)};
         for (ProcessPlugin *p : plugins)
-            env->appendPlugin(p);
+            m_context.appendPlugin(p);
 
         auto *dev = new Tavrix::Nuvik(findRecord("E2E1"));
         m_dev.reset(dev);
@@ -143,8 +158,8 @@ private slots:
     {
         if (m_dev)
             m_dev->close();
-        Environment::instance()->receiveLauncher()->procClear();
-        Environment::instance()->channelsConfig()->clear();
+        m_context.receiveLauncher()->procClear();
+        m_context.channelsConfig()->clear();
     }
 
     // A 1 kHz, 1 V sine with 1 mV rms noise on channel 1 and the counter on channel 2.
@@ -188,7 +203,7 @@ private slots:
         QVERIFY(blocks >= 40);
 
         // The spectrum shows the 1 V line near -20 dB of the 10 V range.
-        auto *graph = qobject_cast<SpectrumGraphPlugin *>(Environment::instance()->plugin("SpectrumGraphPlugin"));
+        auto *graph = qobject_cast<SpectrumGraphPlugin *>(m_context.plugin("SpectrumGraphPlugin"));
         double best = -1e9;
         for (auto it = graph->plot()->graph(0)->data()->constBegin(); it != graph->plot()->graph(0)->data()->constEnd();
              ++it)
@@ -226,7 +241,7 @@ private slots:
         // Only the cutting matters here: the processing plugins stay out.
         const QStringList off = {"ACDCEstimatePlugin", "BlockTimeGraphPlugin", "SpectrumPlugin"};
         for (const QString &name : off)
-            Environment::instance()->plugin(name)->procSetEnabled(false);
+            m_context.plugin(name)->procSetEnabled(false);
         m_blocks->setBlockTime(25.0, 25.0);
 
         QHash<int, qint64> expected;
@@ -246,13 +261,13 @@ private slots:
                 }
             }
         });
-        for (ProcessPlugin *p : Environment::instance()->plugins())
+        for (ProcessPlugin *p : m_context.plugins())
             p->procClear();
-        Environment::instance()->receiveLauncher()->prepareDevices(devs);
-        for (ProcessPlugin *p : Environment::instance()->plugins())
-            if (p != Environment::instance()->receiveLauncher())
+        m_context.receiveLauncher()->prepareDevices(devs);
+        for (ProcessPlugin *p : m_context.plugins())
+            if (p != m_context.receiveLauncher())
                 p->procStartPrepare();
-        for (ProcessPlugin *p : Environment::instance()->plugins())
+        for (ProcessPlugin *p : m_context.plugins())
             p->procStart();
         QTRY_VERIFY_WITH_TIMEOUT(seen.value(0) >= 10000000 && seen.value(1) >= 10000000, 120000);
         stop();
@@ -260,7 +275,7 @@ private slots:
         QCOMPARE(seen.value(0) % 50000, 0);
 
         for (const QString &name : off)
-            Environment::instance()->plugin(name)->procSetEnabled(true);
+            m_context.plugin(name)->procSetEnabled(true);
         second->close();
         // Back to the first test's configuration for the tests after this one.
         std::unique_ptr<Tavrix::DeviceConfig> cfg(m_dev->config()->clone());
@@ -274,17 +289,17 @@ private slots:
     // A receive error mid-run is reported once and ends the receiver.
     void receiveErrorEndsRun()
     {
-        const int fault = KestoSim_AddFault("Kesto_Recv after=20");
+        const int fault = m_world.addFault("Kesto_Recv after=20");
         QVERIFY(fault >= 0);
-        QSignalSpy errors(Environment::instance()->receiveLauncher(), &InReceiveLauncher::deviceError);
+        QSignalSpy errors(m_context.receiveLauncher(), &InReceiveLauncher::deviceError);
         start();
         QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 20000);
-        QCOMPARE(Environment::instance()->receiveLauncher()->runningDevs(), 0);
+        QCOMPARE(m_context.receiveLauncher()->runningDevs(), 0);
         QCOMPARE(errors.at(0).at(2).toString(), QStringLiteral("Data acquisition error"));
         stop();
         QTest::qWait(50);
         QCOMPARE(errors.count(), 1);
-        KestoSim_ClearFaults();
+        m_world.clearFaults();
     }
 };
 

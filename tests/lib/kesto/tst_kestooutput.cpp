@@ -8,6 +8,7 @@
 #include "output/devoutsyncmodeimplstream.h"
 #include "output/devoutsyncstatustracker.h"
 #include "output/devoutsyncstreamthread.h"
+#include "support/simworld.h"
 
 #include <kestosim.h>
 #include <nuvikapi.h>
@@ -144,6 +145,8 @@ class TestKestoOutput : public QObject
 {
     Q_OBJECT
 
+    TavrixTest::SimWorld m_world;
+
 private slots:
     void initTestCase();
     void init();
@@ -183,8 +186,7 @@ void TestKestoOutput::initTestCase()
 
 void TestKestoOutput::init()
 {
-    QCOMPARE(KestoSim_LoadWorld(World), 0);
-    KestoSim_ClearFaults();
+    QVERIFY2(m_world.load(World), qPrintable(m_world.error()));
     KestoSim_SetSpeed(0.0);
 }
 
@@ -195,7 +197,7 @@ void TestKestoOutput::cleanup()
         m_dev->adcStop();
         m_dev.reset();
     }
-    KestoSim_ClearFaults();
+    m_world.clearFaults();
     KestoSim_SetSpeed(0.0);
 }
 
@@ -404,7 +406,7 @@ void TestKestoOutput::sendErrorEndsGenerationNextRunGenerates()
     QSignalSpy errors(m_dev->outSyncStatusTracker(), &DevOutSyncStatusTracker::errorOccured);
     LogSpy log;
     // The preload and one block pass.
-    QVERIFY(KestoSim_AddFault("Kesto_Send code=-9 after=2") >= 0);
+    QVERIFY(m_world.addFault("Kesto_Send code=-9 after=2") >= 0);
     startRun();
     QVERIFY(errors.wait(10000));
     QCOMPARE(qvariant_cast<Error>(errors.at(0).at(0)).code(), KESTO_ERR_IO);
@@ -426,7 +428,7 @@ void TestKestoOutput::sendErrorEndsGenerationNextRunGenerates()
     QTRY_COMPARE(log.count(LogLevel::LevelError, "Data send error"), 1);
     QCOMPARE(log.count(LogLevel::LevelError), 1);
 
-    KestoSim_ClearFaults();
+    m_world.clearFaults();
     // Within the preload, so whenever the stream thread gets its turn.
     startRun();
     read(3000, &ch31);
@@ -443,7 +445,7 @@ void TestKestoOutput::underflowReported()
           QSharedPointer<DacSignalSin>::create(1.0, 0.0, 1000.0, 0.0, false));
     QSignalSpy underflows(m_dev->outSyncStatusTracker(), &DevOutSyncStatusTracker::underflowOccured);
     QSignalSpy errors(m_dev->outSyncStatusTracker(), &DevOutSyncStatusTracker::errorOccured);
-    QVERIFY(KestoSim_AddFault("underflow after=2") >= 0);
+    QVERIFY(m_world.addFault("underflow after=2") >= 0);
     startRun();
     QVERIFY(underflows.wait(10000));
     stopRun();
@@ -459,7 +461,7 @@ void TestKestoOutput::busySendDropsWithoutError()
           QSharedPointer<DacSignalSin>::create(1.0, 0.0, 1000.0, 0.0, false));
     QSignalSpy errors(m_dev->outSyncStatusTracker(), &DevOutSyncStatusTracker::errorOccured);
     LogSpy log;
-    const int fault = KestoSim_AddFault("send_busy after=2 times=2");
+    const int fault = m_world.addFault("send_busy after=2 times=2");
     QVERIFY(fault >= 0);
     startRun();
     QTRY_COMPARE_WITH_TIMEOUT(KestoSim_FaultHits(fault), 2, 10000);

@@ -7,6 +7,7 @@
 #include "kesto/nuviknetbrowser.h"
 #include "kesto/nuviksvcrecord.h"
 #include "kesto/pevor.h"
+#include "support/simworld.h"
 
 #include <kestosim.h>
 
@@ -87,6 +88,8 @@ class TestKestoResolver : public QObject
 {
     Q_OBJECT
 
+    TavrixTest::SimWorld m_world;
+
 private:
     kestoResolver *r = kestoResolver::resolver();
     QList<BrowseEvent> events;
@@ -116,14 +119,14 @@ private slots:
     }
     void init()
     {
-        QCOMPARE(KestoSim_LoadWorld(World), 0);
+        QVERIFY2(m_world.load(World), qPrintable(m_world.error()));
         events.clear();
     }
     void cleanup()
     {
         r->netBrowser()->stopRequest();
         QVERIFY(r->netBrowser()->stopWiat(5000));
-        KestoSim_ClearFaults();
+        m_world.clearFaults();
     }
     // Quitting while browsing: see BrowserEndedBeforeExit.
     void cleanupTestCase()
@@ -147,7 +150,7 @@ private slots:
         QVERIFY(second[1] != first[1]);
 
         // Moved to another port: same object, new record.
-        QCOMPARE(KestoSim_LoadWorld(QByteArray(World).replace("usb-1", "usb-7").constData()), 0);
+        QVERIFY2(m_world.load(QByteArray(World).replace("usb-1", "usb-7")), qPrintable(m_world.error()));
         const DevList moved = r->getDevList();
         QCOMPARE(moved[0], first[0]);
         QCOMPARE(moved[0]->location(), QStringLiteral("usb-7"));
@@ -174,7 +177,7 @@ private slots:
         QFETCH(QString, fault);
         const DevList before = r->getDevList();
         QCOMPARE(before.size(), 2);
-        QVERIFY(KestoSim_AddFault(fault.toUtf8().constData()) >= 0);
+        QVERIFY(m_world.addFault(fault) >= 0);
         QCOMPARE(r->getDevList(), before);
     }
 
@@ -257,7 +260,7 @@ private slots:
     {
         QFETCH(QString, fault);
         QFETCH(QString, message);
-        QVERIFY(KestoSim_AddFault(fault.toUtf8().constData()) >= 0);
+        QVERIFY(m_world.addFault(fault) >= 0);
         // Taken in this thread: the browser reports from its worker.
         QList<QPair<Error, QString>> errors;
         const auto conn =
