@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <kestosim.h>
@@ -139,6 +140,51 @@ private slots:
         QCOMPARE(last.size(), 2);
         QCOMPARE(QFileInfo(path).size(), qint64(last[0]->values.size()) * 2 * 8);
         QCOMPARE(last[0]->values.size(), 2500);
+    }
+
+    // A module unplugged mid-run: the error is shown, its tree entry is greyed
+    // and its rows in the parameter panel keep their last values marked stale;
+    // once a refresh finds it back, both look normal again.
+    void unpluggedModuleMarkedStaleUntilBack()
+    {
+        DeviceTree *tree = Environment::instance()->deviceTree();
+        QTRY_COMPARE(tree->selectedList().size(), 1);
+        auto *treeWidget = m_window->findChild<QTreeWidget *>("devicesTree");
+        QTableWidget *table = Environment::instance()->paramPanel()->table();
+        auto staleRows = [table] {
+            int n = 0;
+            for (int r = 0; r < table->rowCount(); ++r)
+                n += table->item(r, 0)->text().endsWith(QLatin1String("(stale)")) ? 1 : 0;
+            return n;
+        };
+        {
+            QStringList boxes;
+            TavrixTest::ModalWatcher watcher("The device error box", [&boxes](QWidget *w) {
+                if (auto *box = qobject_cast<QMessageBox *>(w))
+                    boxes << box->text();
+                qobject_cast<QDialog *>(w)->done(0);
+            });
+            action("actionStart")->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(!cell(0, "DC").isEmpty() && !cell(1, "DC").isEmpty(), 10000);
+            QCOMPARE(staleRows(), 0);
+            QCOMPARE(treeWidget->topLevelItem(0)->foreground(0).color(), QColor(Qt::darkGreen));
+
+            QCOMPARE(KestoSim_DetachModule("W1"), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!boxes.isEmpty(), 10000);
+            QTRY_COMPARE(staleRows(), 2);
+            QCOMPARE(treeWidget->topLevelItem(0)->foreground(0).color(), QColor(Qt::gray));
+            QVERIFY(treeWidget->topLevelItem(0)->toolTip(0).contains("Connection lost"));
+            if (action("actionStop")->isEnabled())
+                action("actionStop")->trigger();
+            QVERIFY(!cell(0, "DC").isEmpty()); // the last values stay, marked
+        }
+
+        QCOMPARE(KestoSim_AttachModule("W1"), 0);
+        action("actionRefreshDevList")->trigger();
+        QCOMPARE(treeWidget->topLevelItemCount(), 1);
+        QCOMPARE(treeWidget->topLevelItem(0)->foreground(0).color(), QColor(Qt::darkGreen));
+        QCOMPARE(treeWidget->topLevelItem(0)->checkState(0), Qt::Checked);
+        QCOMPARE(staleRows(), 0);
     }
 };
 
