@@ -906,4 +906,11 @@
         <translation>Запись значения ЦАП</translation>
     </message>
 </context>
+<context>
+    <name>TavrixStudio::BlockGraphPlugin</name>
+    <message>
+        <source>(stale)</source>
+        <translation>(устарело)</translation>
+    </message>
+</context>
 </TS>

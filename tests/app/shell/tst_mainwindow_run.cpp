@@ -21,7 +21,9 @@
 #include "device/device.h"
 #include "devices/devicetree.h"
 #include "kesto/kestoconfig.h"
+#include "processing/blocktimegraphplugin.h"
 #include "processing/channelsignalparampanel.h"
+#include "processing/plot.h"
 #include "shell/environment.h"
 #include "shell/mainwindow.h"
 #include "support/modaldialog.h"
@@ -60,6 +62,12 @@ private:
         return {};
     }
     QAction *action(const char *name) { return m_window->findChild<QAction *>(name); }
+    QCPGraph *timeCurve(int num)
+    {
+        auto *graphs = qobject_cast<BlockTimeGraphPlugin *>(
+            Environment::instance()->plugin(QLatin1String(BlockTimeGraphPlugin::PluginName)));
+        return graphs && num < graphs->plot()->graphCount() ? graphs->plot()->graph(num) : nullptr;
+    }
 
 private slots:
     void initTestCase()
@@ -174,6 +182,9 @@ private slots:
             QTRY_COMPARE(staleRows(), 2);
             QCOMPARE(treeWidget->topLevelItem(0)->foreground(0).color(), QColor(Qt::gray));
             QVERIFY(treeWidget->topLevelItem(0)->toolTip(0).contains("Connection lost"));
+            QVERIFY(timeCurve(0) && timeCurve(1));
+            QVERIFY2(timeCurve(0)->name().endsWith("(stale)"), qPrintable(timeCurve(0)->name()));
+            QCOMPARE(timeCurve(1)->pen().style(), Qt::DashLine);
             if (action("actionStop")->isEnabled())
                 action("actionStop")->trigger();
             QVERIFY(!cell(0, "DC").isEmpty()); // the last values stay, marked
@@ -185,6 +196,8 @@ private slots:
         QCOMPARE(treeWidget->topLevelItem(0)->foreground(0).color(), QColor(Qt::darkGreen));
         QCOMPARE(treeWidget->topLevelItem(0)->checkState(0), Qt::Checked);
         QCOMPARE(staleRows(), 0);
+        QCOMPARE(timeCurve(0)->name(), QStringLiteral("Nuvik-P-EU-D, W1 - Channel 1"));
+        QCOMPARE(timeCurve(1)->pen().style(), Qt::SolidLine);
     }
 };
 
