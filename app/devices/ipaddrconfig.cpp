@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QBrush>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QRegularExpression>
 #include <QRunnable>
@@ -40,7 +41,7 @@ constexpr int MaxParallelLookups = 8;
 
 IpAddrConfig::IpAddrConfig(QObject *parent) : QAbstractTableModel(parent)
 {
-    m_lookups.setMaxThreadCount(MaxParallelLookups);
+    setupLookups();
     if (DeviceTree *tree = RunContext::instance()->deviceTree())
         setPlugins(tree->devPlugins());
 }
@@ -48,8 +49,18 @@ IpAddrConfig::IpAddrConfig(QObject *parent) : QAbstractTableModel(parent)
 IpAddrConfig::IpAddrConfig(const QList<TavrixDevPlugin *> &plugins, QObject *parent)
     : QAbstractTableModel(parent)
 {
-    m_lookups.setMaxThreadCount(MaxParallelLookups);
+    setupLookups();
     setPlugins(plugins);
+}
+
+void IpAddrConfig::setupLookups()
+{
+    m_lookups.setMaxThreadCount(MaxParallelLookups);
+    // No idle thread lingers, and none still asks the network when the
+    // application ends: the module API's state does not outlive main().
+    m_lookups.setExpiryTimeout(0);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_lookups.waitForDone(); });
 }
 
 IpAddrConfig::~IpAddrConfig()

@@ -28,8 +28,8 @@ namespace TavrixStudio {
 // so the next device-list refresh finds it; an address that does not answer is
 // logged and marked in its row (colour, icon, tool tip with the error).
 // Stored in "IpAddrConfig" (array "AddrList") of the environment's group.
-// Threads: GUI thread only; the lookups run in the list's own thread pool and
-// report back queued.
+// Threads: GUI thread only; the lookups run in the list's own thread pool,
+// report back queued and are waited for when the application quits.
 class IpAddrConfig : public QAbstractTableModel
 {
     Q_OBJECT
@@ -91,6 +91,7 @@ private:
     };
 
     void setPlugins(const QList<TavrixDevPlugin *> &plugins);
+    void setupLookups();
     // Starts looking for the record's device in the pool.
     void startLookup(int idx);
     void lookupDone(quint64 id, QSharedPointer<Tavrix::IpAddrLookup> found);
