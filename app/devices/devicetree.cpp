@@ -106,11 +106,10 @@ void DeviceTree::refreshDeviceList()
         addresses->waitForLookups();
 
     saveDevicesState(set);
-    for (const QSharedPointer<Tavrix::Device> &dev : qAsConst(m_devices))
+    for (const QSharedPointer<Tavrix::Device> &dev : qAsConst(m_devices)) {
         dev->close();
-
-    for (const QSharedPointer<Tavrix::Device> &dev : qAsConst(m_devices))
         disconnect(dev.data(), &Tavrix::Device::lostChanged, this, nullptr);
+    }
     m_devices.clear();
     m_items.clear();
     m_tree->clear();

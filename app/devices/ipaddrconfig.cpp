@@ -1,7 +1,7 @@
 #include "devices/ipaddrconfig.h"
 
-#include "device/devicesresolver.h"
 #include "core/log.h"
+#include "device/devicesresolver.h"
 #include "device/devicesresolveripaddr.h"
 #include "device/ipaddrlookup.h"
 #include "device/settingsvalue.h"
