@@ -103,7 +103,7 @@ void DeviceTree::refreshDeviceList()
         QCoreApplication::processEvents();
     // Addresses just added are still being looked up; what answers belongs in this list.
     if (IpAddrConfig *addresses = RunContext::instance()->ipAddrConfig())
-        addresses->waitForLookups();
+        addresses->waitForLookups(IpAddrConfig::RefreshWaitMs);
 
     saveDevicesState(set);
     for (const QSharedPointer<Tavrix::Device> &dev : qAsConst(m_devices)) {

@@ -37,6 +37,10 @@ class IpAddrConfig : public QAbstractTableModel
 public:
     // Longest wait for the lookups under way: more than a lookup may take.
     static constexpr int LookupWaitMs = 10000;
+    // How long a device-list refresh waits for them: a module that is there
+    // answers well within it, one that is not holds the list no longer (its
+    // row is marked when its lookup gives up).
+    static constexpr int RefreshWaitMs = 2000;
 
     // Serves the families of the run context's device tree.
     explicit IpAddrConfig(QObject *parent = nullptr);
