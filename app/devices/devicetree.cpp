@@ -3,7 +3,9 @@
 #include "device/device.h"
 #include "device/devicesresolver.h"
 #include "device/settingsvalue.h"
+#include "devices/ipaddrconfig.h"
 #include "kesto/kestodevplugin.h"
+#include "shell/framework/runcontext.h"
 #include "shell/framework/waitdialog.h"
 
 #include <QAction>
@@ -99,13 +101,15 @@ void DeviceTree::refreshDeviceList()
     wait.show();
     for (int i = 0; i < 250; ++i)
         QCoreApplication::processEvents();
+    // Addresses just added are still being looked up; what answers belongs in this list.
+    if (IpAddrConfig *addresses = RunContext::instance()->ipAddrConfig())
+        addresses->waitForLookups(IpAddrConfig::RefreshWaitMs);
 
     saveDevicesState(set);
-    for (const QSharedPointer<Tavrix::Device> &dev : qAsConst(m_devices))
+    for (const QSharedPointer<Tavrix::Device> &dev : qAsConst(m_devices)) {
         dev->close();
-
-    for (const QSharedPointer<Tavrix::Device> &dev : qAsConst(m_devices))
         disconnect(dev.data(), &Tavrix::Device::lostChanged, this, nullptr);
+    }
     m_devices.clear();
     m_items.clear();
     m_tree->clear();

@@ -1,14 +1,23 @@
 #include "devices/ipaddrconfig.h"
 
+#include "core/log.h"
 #include "device/devicesresolver.h"
 #include "device/devicesresolveripaddr.h"
+#include "device/ipaddrlookup.h"
 #include "device/settingsvalue.h"
 #include "device/tavrixdevplugin.h"
 #include "devices/devicetree.h"
 #include "shell/framework/runcontext.h"
 
+#include <QApplication>
+#include <QBrush>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QRegularExpression>
+#include <QRunnable>
 #include <QSettings>
+#include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -25,11 +34,14 @@ const QString enabledKey = QStringLiteral("Enabled");
 // Far more than anybody types in; a damaged store must not make start-up
 // probe thousands of addresses.
 constexpr int MaxStoredRecords = 256;
+// Lookups mostly wait for the network, not for the processor.
+constexpr int MaxParallelLookups = 8;
 
 } // namespace
 
 IpAddrConfig::IpAddrConfig(QObject *parent) : QAbstractTableModel(parent)
 {
+    setupLookups();
     if (DeviceTree *tree = RunContext::instance()->deviceTree())
         setPlugins(tree->devPlugins());
 }
@@ -37,7 +49,89 @@ IpAddrConfig::IpAddrConfig(QObject *parent) : QAbstractTableModel(parent)
 IpAddrConfig::IpAddrConfig(const QList<TavrixDevPlugin *> &plugins, QObject *parent)
     : QAbstractTableModel(parent)
 {
+    setupLookups();
     setPlugins(plugins);
+}
+
+void IpAddrConfig::setupLookups()
+{
+    m_lookups.setMaxThreadCount(MaxParallelLookups);
+    // No idle thread lingers, and none still asks the network when the
+    // application ends: the module API's state does not outlive main().
+    m_lookups.setExpiryTimeout(0);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_lookups.waitForDone(); });
+}
+
+IpAddrConfig::~IpAddrConfig()
+{
+    // Their reports to this object are dropped with it.
+    m_lookups.waitForDone();
+}
+
+void IpAddrConfig::startLookup(int idx)
+{
+    Record &rec = m_records[idx];
+    Tavrix::DevicesResolverIpAddr *resolver = m_resolvers.value(rec.devName);
+    if (!resolver)
+        return;
+    rec.lookup = Lookup::Running;
+    rec.lookupError = Tavrix::Success();
+    rec.lookupId = ++m_lastLookupId;
+    const quint64 id = rec.lookupId;
+    const QHostAddress addr = rec.addr;
+    m_lookups.start(QRunnable::create([this, resolver, addr, id] {
+        const QSharedPointer<Tavrix::IpAddrLookup> found = resolver->lookupIpAddr(addr);
+        QMetaObject::invokeMethod(
+            this, [this, id, found] { lookupDone(id, found); }, Qt::QueuedConnection);
+    }));
+}
+
+void IpAddrConfig::lookupDone(quint64 id, QSharedPointer<Tavrix::IpAddrLookup> found)
+{
+    // A row removed or switched off meanwhile no longer wants the result.
+    int row = -1;
+    for (int i = 0; i < m_records.size() && row < 0; ++i) {
+        if (m_records.at(i).lookupId == id)
+            row = i;
+    }
+    if (row >= 0) {
+        Record &rec = m_records[row];
+        Tavrix::DevicesResolverIpAddr *resolver = m_resolvers.value(rec.devName);
+        const Tavrix::Error err = found && resolver ? resolver->addFoundIpAddr(found) : Tavrix::Success();
+        rec.lookupId = 0;
+        rec.lookupError = err;
+        rec.lookup = err.isSuccess() ? Lookup::Answered : Lookup::Failed;
+        if (!err.isSuccess()) {
+            Tavrix::Log::instance()->report(
+                Tavrix::LogLevel::LevelWarning,
+                tr("No %1 device answered at the address %2").arg(rec.devName, rec.addr.toString()), nullptr,
+                err);
+        }
+        emit dataChanged(index(row, 0), index(row, 1));
+    }
+    if (!lookupsRunning())
+        emit lookupsFinished();
+}
+
+bool IpAddrConfig::lookupsRunning() const
+{
+    for (const Record &rec : m_records) {
+        if (rec.lookup == Lookup::Running)
+            return true;
+    }
+    return false;
+}
+
+bool IpAddrConfig::waitForLookups(int timeoutMs)
+{
+    if (!lookupsRunning())
+        return true;
+    QEventLoop loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    connect(this, &IpAddrConfig::lookupsFinished, &loop, &QEventLoop::quit);
+    loop.exec();
+    return !lookupsRunning();
 }
 
 void IpAddrConfig::setPlugins(const QList<TavrixDevPlugin *> &plugins)
@@ -98,6 +192,34 @@ QVariant IpAddrConfig::data(const QModelIndex &index, int role) const
     } else if (index.column() == 1 && role == Qt::DisplayRole) {
         return rec.addr.toString();
     }
+    if (!rec.enabled)
+        return QVariant();
+    switch (role) {
+    case Qt::ToolTipRole:
+        switch (rec.lookup) {
+        case Lookup::Running:
+            return tr("Looking for the device at this address...");
+        case Lookup::Answered:
+            return tr("The device answered at this address");
+        case Lookup::Failed:
+            return tr("No answer at this address: %1").arg(rec.lookupError.msg());
+        case Lookup::None:
+            break;
+        }
+        break;
+    case Qt::ForegroundRole:
+        if (rec.lookup == Lookup::Failed)
+            return QBrush(Qt::red);
+        if (rec.lookup == Lookup::Running)
+            return QBrush(Qt::gray);
+        break;
+    case Qt::DecorationRole:
+        if (index.column() == 1 && rec.lookup == Lookup::Failed)
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        break;
+    default:
+        break;
+    }
     return QVariant();
 }
 
@@ -135,9 +257,13 @@ void IpAddrConfig::addRecord(QString devname, QHostAddress ip_addr, bool enabled
         return;
     const int row = m_records.size();
     beginInsertRows(QModelIndex(), row, row);
-    m_records.append(Record{enabled, devname, ip_addr});
+    Record rec;
+    rec.enabled = enabled;
+    rec.devName = devname;
+    rec.addr = ip_addr;
+    m_records.append(rec);
     if (enabled)
-        resolver->addIpAddr(ip_addr);
+        startLookup(row);
     endInsertRows();
 }
 
@@ -151,6 +277,8 @@ void IpAddrConfig::remRecord(int idx)
         resolver->remIpAddr(rec.addr);
     m_records.remove(idx);
     endRemoveRows();
+    if (rec.lookup == Lookup::Running && !lookupsRunning())
+        emit lookupsFinished();
 }
 
 void IpAddrConfig::enableRecord(int idx, bool enable)
@@ -158,14 +286,18 @@ void IpAddrConfig::enableRecord(int idx, bool enable)
     if (idx < 0 || idx >= m_records.size() || m_records.at(idx).enabled == enable)
         return;
     Record &rec = m_records[idx];
-    if (Tavrix::DevicesResolverIpAddr *resolver = m_resolvers.value(rec.devName)) {
-        if (enable)
-            resolver->addIpAddr(rec.addr);
-        else
-            resolver->remIpAddr(rec.addr);
-    }
+    const bool wasRunning = rec.lookup == Lookup::Running;
     rec.enabled = enable;
+    rec.lookup = Lookup::None;
+    rec.lookupId = 0;
+    if (enable) {
+        startLookup(idx);
+    } else if (Tavrix::DevicesResolverIpAddr *resolver = m_resolvers.value(rec.devName)) {
+        resolver->remIpAddr(rec.addr);
+    }
     emit dataChanged(index(idx, 0), index(idx, 1));
+    if (wasRunning && !lookupsRunning())
+        emit lookupsFinished();
 }
 
 void IpAddrConfig::loadSettings(QSettings &set)

@@ -4,32 +4,53 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
+#include <QSharedPointer>
 #include <QStringList>
+#include <QThreadPool>
 #include <QVector>
+
+#include "core/error.h"
 
 class QSettings;
 class TavrixDevPlugin;
 
 namespace Tavrix {
 class DevicesResolverIpAddr;
+class IpAddrLookup;
 }
 
 namespace TavrixStudio {
 
 // The user's list of IPv4 addresses of network modules, each with the device
 // type expected there and an on/off switch, as a two-column table (type with
-// the switch as check box, address). Every enabled address is handed to the
-// resolver of its device type, so the next device-list refresh finds it.
+// the switch as check box, address). Every enabled address is looked up in a
+// worker thread and what answers is handed to the resolver of its device type,
+// so the next device-list refresh finds it; an address that does not answer is
+// logged and marked in its row (colour, icon, tool tip with the error).
 // Stored in "IpAddrConfig" (array "AddrList") of the environment's group.
-// Threads: GUI thread only.
+// Threads: GUI thread only; the lookups run in the list's own thread pool,
+// report back queued and are waited for when the application quits.
 class IpAddrConfig : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
+    // Longest wait for the lookups under way: more than a lookup may take.
+    static constexpr int LookupWaitMs = 10000;
+    // How long a device-list refresh waits for them: a module that is there
+    // answers well within it, one that is not holds the list no longer (its
+    // row is marked when its lookup gives up).
+    static constexpr int RefreshWaitMs = 2000;
+
     // Serves the families of the run context's device tree.
     explicit IpAddrConfig(QObject *parent = nullptr);
     IpAddrConfig(const QList<TavrixDevPlugin *> &plugins, QObject *parent);
+    // Waits for the lookups still running; their results are dropped.
+    ~IpAddrConfig() override;
+
+    // Runs the event loop until every enabled address has been looked up, at
+    // most timeoutMs; true when none is still under way.
+    bool waitForLookups(int timeoutMs = LookupWaitMs);
 
     // Device type names that can be reached by address, sorted.
     QStringList supportedDevs() const;
@@ -47,6 +68,10 @@ public:
     // refreshed through dataChanged.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
+signals:
+    // The last lookup under way has finished.
+    void lookupsFinished();
+
 public slots:
     // Ignored for a type no resolver serves or an address that is not IPv4.
     void addRecord(QString devname, QHostAddress ip_addr, bool enabled = true);
@@ -56,17 +81,30 @@ public slots:
     void saveSettings(QSettings &set) const;
 
 private:
+    enum class Lookup { None, Running, Answered, Failed };
+
     struct Record
     {
-        bool enabled;
+        bool enabled = false;
         QString devName;
         QHostAddress addr;
+        Lookup lookup = Lookup::None;
+        Tavrix::Error lookupError;
+        // Matches a finished lookup to the row that is still waiting for it.
+        quint64 lookupId = 0;
     };
 
     void setPlugins(const QList<TavrixDevPlugin *> &plugins);
+    void setupLookups();
+    // Starts looking for the record's device in the pool.
+    void startLookup(int idx);
+    void lookupDone(quint64 id, QSharedPointer<Tavrix::IpAddrLookup> found);
+    bool lookupsRunning() const;
 
     QHash<QString, Tavrix::DevicesResolverIpAddr *> m_resolvers;
     QVector<Record> m_records;
+    quint64 m_lastLookupId = 0;
+    QThreadPool m_lookups;
 };
 
 } // namespace TavrixStudio

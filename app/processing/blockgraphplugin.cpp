@@ -8,6 +8,7 @@
 #include "acquisition/channelinfo.h"
 #include "acquisition/datablock.h"
 #include "acquisition/indatachannelsconfig.h"
+#include "device/device.h"
 #include "processing/curvereduction.h"
 #include "processing/plot.h"
 #include "shell/framework/runcontext.h"
@@ -69,7 +70,26 @@ void BlockGraphPlugin::procStartPrepare()
         graph->setVisible(ch->visible());
         m_channelConnections.append(connect(ch.data(), &ChannelInfo::visibilityChanged, this,
                                             &BlockGraphPlugin::onChannelVisabilityChanged));
+        if (const Tavrix::Device *dev = ch->device().data()) {
+            // Noticed by the thread that talks to the device; shown here queued.
+            const int num = ch->num();
+            const QString name = ch->uniqueName();
+            const QColor color = ch->color();
+            m_channelConnections.append(
+                connect(dev, &Tavrix::Device::lostChanged, this,
+                        [this, num, name, color](bool lost) { markStale(num, name, color, lost); }));
+        }
     }
+}
+
+void BlockGraphPlugin::markStale(int num, const QString &name, const QColor &color, bool stale)
+{
+    if (num < 0 || num >= m_plot->graphCount())
+        return;
+    QCPGraph *graph = m_plot->graph(num);
+    graph->setName(stale ? name + QLatin1Char(' ') + tr("(stale)") : name);
+    graph->setPen(stale ? QPen(color.lighter(150), 1, Qt::DashLine) : QPen(color));
+    m_plot->requestRelpot();
 }
 
 void BlockGraphPlugin::procClear()

@@ -47,6 +47,9 @@ private slots:
 private:
     // Main thread, after every redraw: what the worker reduces curves for.
     void updateView();
+    // Dashes and pales the curve of a device that stopped answering, its
+    // legend saying so; back to normal when the device answers again.
+    void markStale(int num, const QString &name, const QColor &color, bool stale);
 
     QPointer<Plot> m_plot;
     mutable QMutex m_viewLock;

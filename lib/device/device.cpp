@@ -120,8 +120,9 @@ Error Device::open()
     if (err.isSuccess()) {
         setLost(false);
         Log::instance()->detail(tr("Device opened successfully"), this);
-    } else
+    } else {
         Log::instance()->error(tr("Device open error"), err, this);
+    }
     return err;
 }
 

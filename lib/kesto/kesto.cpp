@@ -99,8 +99,13 @@ Error kesto::protOpen()
 {
     // The handle holds its module already. Opening it again would be refused,
     // and closing after that refusal would leave a device open in name only.
-    if (m_opened)
-        return Error::Success();
+    // A module that stopped answering is let go and opened anew.
+    if (m_opened) {
+        if (!isLost())
+            return Error::Success();
+        Kesto_Close(m_handle);
+        m_opened = false;
+    }
     const int openRes = Kesto_OpenByDevRecord(m_handle, &m_record);
     Error err = error(openRes);
     KestoDevInfo devInfo;

@@ -37,6 +37,30 @@ void freeRecords(std::vector<KestoDevRecord> &records, unsigned count)
         Kesto_FreeDevRecordList(&records[i], 1);
 }
 
+// A module's record found at an address; released unless a device took it.
+class nuvikIpLookup : public IpAddrLookup
+{
+public:
+    nuvikIpLookup(const QHostAddress &addr, const KestoDevRecord &rec, const Error &err)
+        : IpAddrLookup(addr, err), m_record(rec)
+    {
+    }
+    ~nuvikIpLookup() override
+    {
+        if (error().isSuccess() && !m_taken)
+            Kesto_FreeDevRecordList(&m_record, 1);
+    }
+    const KestoDevRecord &take()
+    {
+        m_taken = true;
+        return m_record;
+    }
+
+private:
+    KestoDevRecord m_record;
+    bool m_taken = false;
+};
+
 } // namespace
 
 kestoResolver *kestoResolver::resolver()
@@ -121,6 +145,30 @@ Error kestoResolver::addIpAddr(QHostAddress addr)
     if (err.isSuccess())
         m_ipDevices.insert(key, QSharedPointer<Device>(new Nuvik(rec)));
     return err;
+}
+
+QSharedPointer<IpAddrLookup> kestoResolver::lookupIpAddr(QHostAddress addr) const
+{
+    KestoDevRecord rec;
+    std::memset(&rec, 0, sizeof(rec));
+    Error err = kesto::error(KESTO_ERR_INVALID_PARAMETER);
+    if (addr.protocol() == QAbstractSocket::IPv4Protocol)
+        err = kesto::error(Nuvik_MakeDevRecordByIpAddr(&rec, addr.toIPv4Address(), 0, LookupTimeoutMs));
+    return QSharedPointer<IpAddrLookup>(new nuvikIpLookup(addr, rec, err));
+}
+
+Error kestoResolver::addFoundIpAddr(QSharedPointer<IpAddrLookup> lookup)
+{
+    auto *found = dynamic_cast<nuvikIpLookup *>(lookup.data());
+    if (!found)
+        return DevicesResolverIpAddr::addFoundIpAddr(lookup);
+    if (!found->error().isSuccess())
+        return found->error();
+    // Another row with the same address may have been quicker.
+    const unsigned int key = found->addr().toIPv4Address();
+    if (!m_ipDevices.contains(key))
+        m_ipDevices.insert(key, QSharedPointer<Device>(new Nuvik(found->take())));
+    return Success();
 }
 
 void kestoResolver::remIpAddr(QHostAddress addr)

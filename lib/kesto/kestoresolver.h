@@ -30,6 +30,10 @@ public:
     QList<QSharedPointer<Device>> getDevList() override;
 
     Error addIpAddr(QHostAddress addr) override;
+    // Any thread: asks the network for a module at the address (up to the
+    // lookup time-out); the record found goes to the device addFoundIpAddr makes.
+    QSharedPointer<IpAddrLookup> lookupIpAddr(QHostAddress addr) const override;
+    Error addFoundIpAddr(QSharedPointer<IpAddrLookup> lookup) override;
     void remIpAddr(QHostAddress addr) override;
     QStringList ipSupportedDevs() override;
     // The family's browser, made on first use and kept to the end of the program.

@@ -697,6 +697,22 @@
         <source>IP address</source>
         <translation>IP-адрес</translation>
     </message>
+    <message>
+        <source>No %1 device answered at the address %2</source>
+        <translation>Устройство %1 не ответило по адресу %2</translation>
+    </message>
+    <message>
+        <source>Looking for the device at this address...</source>
+        <translation>Поиск устройства по этому адресу...</translation>
+    </message>
+    <message>
+        <source>The device answered at this address</source>
+        <translation>Устройство ответило по этому адресу</translation>
+    </message>
+    <message>
+        <source>No answer at this address: %1</source>
+        <translation>Нет ответа по этому адресу: %1</translation>
+    </message>
 </context>
 <context>
     <name>TavrixStudio::MainWindow</name>
@@ -888,6 +904,13 @@
     <message>
         <source>Write DAC value</source>
         <translation>Запись значения ЦАП</translation>
+    </message>
+</context>
+<context>
+    <name>TavrixStudio::BlockGraphPlugin</name>
+    <message>
+        <source>(stale)</source>
+        <translation>(устарело)</translation>
     </message>
 </context>
 </TS>

@@ -396,6 +396,11 @@ public:
         return Tavrix::Success();
     }
     void remIpAddr(QHostAddress addr) override { calls << QStringLiteral("rem ") + addr.toString(); }
+    // Runs lookup (when set) in the lookup's worker thread.
+    QSharedPointer<Tavrix::IpAddrLookup> lookupIpAddr(QHostAddress addr) const override
+    {
+        return QSharedPointer<Tavrix::IpAddrLookup>::create(addr, lookup ? lookup(addr) : Tavrix::Success());
+    }
     QStringList ipSupportedDevs() override { return ipNames; }
     Tavrix::DeviceNetworkBrowser *netBrowser() override { return browser; }
     Tavrix::Error addSvcRec(QSharedPointer<Tavrix::DeviceSvcRecord> rec) override
@@ -413,6 +418,7 @@ public:
     }
 
     QList<QSharedPointer<Tavrix::Device>> devices;
+    std::function<Tavrix::Error(QHostAddress)> lookup;
     QStringList ipNames{QStringLiteral("Fako")};
     Tavrix::DeviceNetworkBrowser *browser = nullptr;
     QStringList calls;

@@ -1,5 +1,6 @@
 // The device tree, the IP address list and the network browser model over
 // the module family and the simulated modules.
+#include "core/log.h"
 #include "device/device.h"
 #include "device/devinasyncdig.h"
 #include "devices/devicetree.h"
@@ -7,6 +8,7 @@
 #include "devices/networkbrowsermodel.h"
 #include "kesto/kestodevplugin.h"
 #include "kesto/kestoresolver.h"
+#include "support/fakeruncontext.h"
 #include "support/simworld.h"
 #include "support/testsettings.h"
 
@@ -53,6 +55,7 @@ private:
         {
             ipList = new IpAddrConfig(tree->devPlugins(), nullptr);
             netModel = new NetworkBrowserModel(tree->devPlugins(), nullptr);
+            context.ipList = ipList; // a refresh waits for its lookups
         }
         ~Fixture()
         {
@@ -77,6 +80,7 @@ private:
             return out;
         }
 
+        TavrixTest::FakeRunContext context;
         QWidget window;
         QTreeWidget widget;
         DeviceTree *tree;
@@ -122,11 +126,25 @@ private slots:
     void sameModuleByAddress()
     {
         Fixture f;
+        QStringList warnings;
+        auto conn = connect(Tavrix::Log::instance(), &Tavrix::Log::message, this,
+                            [&warnings](QSharedPointer<Tavrix::LogMessage> m) {
+                                if (m->level().number() == Tavrix::LogLevel::LevelWarning)
+                                    warnings << m->msg() + QStringLiteral(" / ") + m->err().msg();
+                            });
         f.ipList->addRecord("Nuvik", QHostAddress("127.0.9.1"));
         f.ipList->addRecord("Nuvik", QHostAddress("127.0.9.99")); // nobody there
         f.tree->refreshDeviceList();
+        disconnect(conn);
         QCOMPARE(f.rows(), (QStringList{"Nuvik-P-EU-D, N1 (usb-1) [x]", "Pevor-P-G-D, P1 (pcie-1) [x]",
                                         "Nuvik-P-EU-D, N1 (127.0.9.1) [ ]"}));
+        // The address that did not answer says so in its row and in the log.
+        const QString apiText = QString::fromUtf8(Kesto_GetErrorString(KESTO_ERR_HOST_UNREACHABLE));
+        QCOMPARE(f.ipList->index(0, 1).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("The device answered at this address"));
+        QCOMPARE(f.ipList->index(1, 1).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("No answer at this address: ") + apiText);
+        QCOMPARE(warnings, QStringList{"No Nuvik device answered at the address 127.0.9.99 / " + apiText});
         f.widget.topLevelItem(2)->setCheckState(0, Qt::Checked);
         QCOMPARE(f.widget.topLevelItem(0)->checkState(0), Qt::Unchecked);
 

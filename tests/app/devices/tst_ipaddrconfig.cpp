@@ -1,3 +1,4 @@
+#include "core/log.h"
 #include "devices/ipaddradddialog.h"
 #include "devices/ipaddrconfig.h"
 #include "devices/ipaddrconfigdialog.h"
@@ -10,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSettings>
 #include <QTableView>
 #include <QToolButton>
@@ -63,6 +65,7 @@ private slots:
         f.config.addRecord("Fako", QHostAddress("10.0.0.1"));
         f.config.addRecord("Fako", QHostAddress("10.0.0.2"), false);
         QCOMPARE(rows(f.config), (QStringList{"Fako 10.0.0.1 on", "Fako 10.0.0.1 on", "Fako 10.0.0.2 off"}));
+        QVERIFY(f.config.waitForLookups());
         QCOMPARE(f.resolver.calls, (QStringList{"add 10.0.0.1", "add 10.0.0.1"}));
         QCOMPARE(f.config.flags(f.config.index(0, 0)) & Qt::ItemIsUserCheckable, Qt::ItemIsUserCheckable);
         QVERIFY(!(f.config.flags(f.config.index(0, 1)) & Qt::ItemIsUserCheckable));
@@ -74,6 +77,7 @@ private slots:
         QCOMPARE(f.config.setData(f.config.index(0, 0), Qt::Unchecked, Qt::CheckStateRole), false);
         QCOMPARE(changed.size(), 1);
         f.config.setData(f.config.index(2, 0), Qt::Checked, Qt::CheckStateRole);
+        QVERIFY(f.config.waitForLookups());
         QCOMPARE(f.resolver.calls, (QStringList{"rem 10.0.0.1", "add 10.0.0.2"}));
 
         // Removing any row tells the resolver, also for a row switched off.
@@ -102,6 +106,7 @@ private slots:
         Fixture g;
         g.config.loadSettings(set);
         QCOMPARE(rows(g.config), (QStringList{"Fako 192.168.0.5 on", "Fako 10.1.2.3 off"}));
+        QVERIFY(g.config.waitForLookups());
         QCOMPARE(g.resolver.calls, QStringList{"add 192.168.0.5"});
 
         // A shorter list leaves no stale elements behind.
@@ -262,6 +267,69 @@ private slots:
         QTest::mouseClick(rem, Qt::LeftButton);
         QCOMPARE(rows(f.config), QStringList{"Fako 127.0.0.9 on"});
         QCOMPARE(f.resolver.calls.last(), QStringLiteral("rem 10.0.0.1"));
+    }
+
+    // Addresses are looked up without holding the window: the dialog answers
+    // while the network is still being asked. An address where nothing
+    // answers is marked in its row and logged with the address and the error;
+    // one that answers is handed to the resolver.
+    void unansweredAddressMarkedAndLogged()
+    {
+        Fixture f;
+        QSemaphore network;
+        f.resolver.lookup = [&network](QHostAddress addr) {
+            // Bounded, so that a failing test cannot leave the worker waiting.
+            if (!network.tryAcquire(1, 10000))
+                return Tavrix::Error(-8, QStringLiteral("Test gave no answer"));
+            if (addr == QHostAddress("127.0.99.99"))
+                return Tavrix::Error(-6, QStringLiteral("Module not found"), Tavrix::ErrorTypeModuleApi);
+            return Tavrix::Success();
+        };
+        QList<QSharedPointer<Tavrix::LogMessage>> logged;
+        auto conn = connect(Tavrix::Log::instance(), &Tavrix::Log::message, this,
+                            [&logged](QSharedPointer<Tavrix::LogMessage> m) { logged << m; });
+
+        IpAddrConfigDialog dialog(&f.config);
+        dialog.show();
+        for (const char *typed : {"127.0.99.99", "10.0.0.1"}) {
+            TavrixTest::whenModal("The address dialog", [typed](QWidget *w) {
+                QTest::keyClicks(w->findChild<QLineEdit *>("ipAddrEdit"), typed);
+                w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            });
+            QTest::mouseClick(dialog.findChild<QToolButton *>("addAddr"), Qt::LeftButton);
+        }
+        QCOMPARE(rows(f.config), (QStringList{"Fako 127.0.99.99 on", "Fako 10.0.0.1 on"}));
+        const QModelIndex dead = f.config.index(0, 1);
+        const QModelIndex alive = f.config.index(1, 1);
+        QVERIFY(dead.data(Qt::ToolTipRole).toString().startsWith("Looking for the device"));
+        QVERIFY(f.resolver.calls.isEmpty());
+
+        network.release(2);
+        QVERIFY(f.config.waitForLookups());
+        QCOMPARE(dead.data(Qt::ToolTipRole).toString(), QStringLiteral("No answer at this address: Module not found"));
+        QCOMPARE(f.config.index(0, 0).data(Qt::ToolTipRole), dead.data(Qt::ToolTipRole));
+        QCOMPARE(dead.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+        QVERIFY(!dead.data(Qt::DecorationRole).value<QIcon>().isNull());
+        QCOMPARE(alive.data(Qt::ToolTipRole).toString(), QStringLiteral("The device answered at this address"));
+        QVERIFY(!alive.data(Qt::DecorationRole).isValid());
+        QVERIFY(!alive.data(Qt::ForegroundRole).isValid());
+        QCOMPARE(f.resolver.calls, QStringList{"add 10.0.0.1"});
+
+        disconnect(conn);
+        QCOMPARE(logged.size(), 1);
+        QCOMPARE(logged[0]->level().number(), Tavrix::LogLevel::LevelWarning);
+        QCOMPARE(logged[0]->msg(), QStringLiteral("No Fako device answered at the address 127.0.99.99"));
+        QCOMPARE(logged[0]->err().code(), -6);
+
+        // Switched off, the row no longer claims anything; on again, it is asked again.
+        f.config.setData(f.config.index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+        QVERIFY(!dead.data(Qt::ToolTipRole).isValid());
+        QVERIFY(!dead.data(Qt::DecorationRole).isValid());
+        f.config.setData(f.config.index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        QVERIFY(dead.data(Qt::ToolTipRole).toString().startsWith("Looking for the device"));
+        network.release(1);
+        QVERIFY(f.config.waitForLookups());
+        QVERIFY(dead.data(Qt::ToolTipRole).toString().startsWith("No answer"));
     }
 
     // No family reaches devices by address: the type box is empty and

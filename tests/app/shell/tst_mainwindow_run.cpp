@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <cmath>
@@ -18,7 +19,9 @@
 #include "device/device.h"
 #include "devices/devicetree.h"
 #include "kesto/kestoconfig.h"
+#include "processing/blocktimegraphplugin.h"
 #include "processing/channelsignalparampanel.h"
+#include "processing/plot.h"
 #include "shell/environment.h"
 #include "shell/mainwindow.h"
 #include "support/modaldialog.h"
@@ -61,6 +64,12 @@ private:
         return {};
     }
     QAction *action(const char *name) { return m_window->findChild<QAction *>(name); }
+    QCPGraph *timeCurve(int num)
+    {
+        auto *graphs = qobject_cast<BlockTimeGraphPlugin *>(
+            Environment::instance()->plugin(QLatin1String(BlockTimeGraphPlugin::PluginName)));
+        return graphs && num < graphs->plot()->graphCount() ? graphs->plot()->graph(num) : nullptr;
+    }
 
 private slots:
     void initTestCase()
@@ -140,6 +149,56 @@ private slots:
         QCOMPARE(last.size(), 2);
         QCOMPARE(QFileInfo(path).size(), qint64(last[0]->values.size()) * 2 * 8);
         QCOMPARE(last[0]->values.size(), 2500);
+    }
+
+    // A module unplugged mid-run: the error is shown, its tree entry is greyed
+    // and its rows in the parameter panel keep their last values marked stale;
+    // once a refresh finds it back, both look normal again.
+    void unpluggedModuleMarkedStaleUntilBack()
+    {
+        DeviceTree *tree = Environment::instance()->deviceTree();
+        QTRY_COMPARE(tree->selectedList().size(), 1);
+        auto *treeWidget = m_window->findChild<QTreeWidget *>("devicesTree");
+        QTableWidget *table = Environment::instance()->paramPanel()->table();
+        auto staleRows = [table] {
+            int n = 0;
+            for (int r = 0; r < table->rowCount(); ++r)
+                n += table->item(r, 0)->text().endsWith(QLatin1String("(stale)")) ? 1 : 0;
+            return n;
+        };
+        {
+            QStringList boxes;
+            TavrixTest::ModalWatcher watcher("The device error box", [&boxes](QWidget *w) {
+                if (auto *box = qobject_cast<QMessageBox *>(w))
+                    boxes << box->text();
+                qobject_cast<QDialog *>(w)->done(0);
+            });
+            action("actionStart")->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(!cell(0, "DC").isEmpty() && !cell(1, "DC").isEmpty(), 10000);
+            QCOMPARE(staleRows(), 0);
+            QCOMPARE(treeWidget->topLevelItem(0)->foreground(0).color(), QColor(Qt::darkGreen));
+
+            QCOMPARE(KestoSim_DetachModule("W1"), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!boxes.isEmpty(), 10000);
+            QTRY_COMPARE(staleRows(), 2);
+            QCOMPARE(treeWidget->topLevelItem(0)->foreground(0).color(), QColor(Qt::gray));
+            QVERIFY(treeWidget->topLevelItem(0)->toolTip(0).contains("Connection lost"));
+            QVERIFY(timeCurve(0) && timeCurve(1));
+            QVERIFY2(timeCurve(0)->name().endsWith("(stale)"), qPrintable(timeCurve(0)->name()));
+            QCOMPARE(timeCurve(1)->pen().style(), Qt::DashLine);
+            if (action("actionStop")->isEnabled())
+                action("actionStop")->trigger();
+            QVERIFY(!cell(0, "DC").isEmpty()); // the last values stay, marked
+        }
+
+        QCOMPARE(KestoSim_AttachModule("W1"), 0);
+        action("actionRefreshDevList")->trigger();
+        QCOMPARE(treeWidget->topLevelItemCount(), 1);
+        QCOMPARE(treeWidget->topLevelItem(0)->foreground(0).color(), QColor(Qt::darkGreen));
+        QCOMPARE(treeWidget->topLevelItem(0)->checkState(0), Qt::Checked);
+        QCOMPARE(staleRows(), 0);
+        QCOMPARE(timeCurve(0)->name(), QStringLiteral("Nuvik-P-EU-D, W1 - Channel 1"));
+        QCOMPARE(timeCurve(1)->pen().style(), Qt::SolidLine);
     }
 };
 

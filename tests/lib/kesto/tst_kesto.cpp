@@ -315,6 +315,18 @@ void TestKesto::openStateFollowsModule()
     second.open();
     QVERIFY(dev.open().isSuccess());
     QVERIFY(dev.devInAsyncDig()->inAsyncDig(&value).isSuccess());
+
+    // A module that stopped answering is lost until an open reaches it again.
+    QCOMPARE(KestoSim_DetachModule("N100"), 0);
+    QCOMPARE(dev.devInAsyncDig()->inAsyncDig(&value).code(), KESTO_ERR_DEVICE_LOST);
+    QVERIFY(dev.isLost());
+    QVERIFY(!dev.open().isSuccess());
+    QVERIFY(!dev.isOpened());
+    QVERIFY(dev.isLost());
+    QCOMPARE(KestoSim_AttachModule("N100"), 0);
+    QVERIFY(dev.open().isSuccess());
+    QVERIFY(!dev.isLost());
+    QVERIFY(dev.devInAsyncDig()->inAsyncDig(&value).isSuccess());
 }
 
 void TestKesto::recordReplacedAndAddress()
