@@ -87,11 +87,13 @@ void DeviceTree::saveDevicesState(QSettings &set)
     set.endGroup();
 }
 
-void DeviceTree::refreshDeviceList()
+bool DeviceTree::refreshDeviceList()
 {
+    if (m_runActive)
+        return false;
     // The wait below processes events; a second refresh must not start inside.
     if (m_refreshing)
-        return;
+        return false;
     m_refreshing = true;
 
     QSettings set;
@@ -130,6 +132,7 @@ void DeviceTree::refreshDeviceList()
     wait.close();
     refreshDeviceActions();
     m_refreshing = false;
+    return true;
 }
 
 void DeviceTree::addDevNode(QSharedPointer<Tavrix::Device> dev, QTreeWidgetItem *parent)
@@ -331,11 +334,13 @@ TavrixDevPlugin *DeviceTree::getPlugin(QSharedPointer<Tavrix::Device> dev) const
 
 void DeviceTree::procStart()
 {
+    m_runActive = true;
     refreshDeviceActions();
 }
 
 void DeviceTree::procStop()
 {
+    m_runActive = false;
     refreshDeviceActions();
 }
 

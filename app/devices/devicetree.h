@@ -46,12 +46,16 @@ public:
     const QList<QSharedPointer<Tavrix::Device>> &deviceList() const { return m_devices; }
     const QList<TavrixDevPlugin *> &devPlugins() const { return m_plugins; }
 
+    // A run holds the ticked devices open from its start to its stop.
     void procStart() override;
     void procStop() override;
+    bool runActive() const { return m_runActive; }
 
 public slots:
     void saveDevicesState(QSettings &set);
-    void refreshDeviceList();
+    // Closes every device and lists and opens them anew. Refused (false) while
+    // a run is going: its receivers and block worker still read the devices.
+    bool refreshDeviceList();
     void addAction(TavrixDevPlugin::ActionTypes type, QAction *action);
     void refreshDeviceActions();
     void onItemChanged(QTreeWidgetItem *item, int col);
@@ -74,6 +78,7 @@ private:
     QHash<QAction *, TavrixDevPlugin::ActionTypes> m_actions;
     QWidget *m_parentWidget;
     bool m_refreshing = false;
+    bool m_runActive = false;
 };
 
 } // namespace TavrixStudio

@@ -78,7 +78,15 @@ int main(int argc, char *argv[])
     setIdentity();
     processCommandLine(app, false);
 
-    TavrixStudio::MainWindow window;
-    window.show();
-    return app.exec();
+    int code = 0;
+    {
+        // The window stops the run and discovery and joins their threads as
+        // it goes; the discovery workers themselves end with the application
+        // object. Both happen here, while the module layer's static state is
+        // still there.
+        TavrixStudio::MainWindow window;
+        window.show();
+        code = app.exec();
+    }
+    return code;
 }

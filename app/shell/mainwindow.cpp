@@ -33,6 +33,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace TavrixStudio {
@@ -126,6 +127,8 @@ void MainWindow::waitForNetworkDevices(int timeoutMs)
 
 MainWindow::~MainWindow()
 {
+    m_closing = true;
+    endThreads();
     // The plan measurement may still report; the log forwarding ends with the window.
     vexal_plan_measure_stop();
     vexal_set_log_handler(nullptr, nullptr);
@@ -256,22 +259,58 @@ void MainWindow::on_actionQuit_triggered()
 
 void MainWindow::on_actionRefreshDevList_triggered()
 {
-    if (DeviceTree *tree = Environment::instance()->deviceTree())
-        tree->refreshDeviceList();
+    requestDeviceListRefresh();
+}
+
+void MainWindow::requestDeviceListRefresh()
+{
+    DeviceTree *tree = Environment::instance()->deviceTree();
+    if (!tree)
+        return;
+    if (m_running || tree->runActive()) {
+        // Closing the devices now would pull them from under the run: the
+        // list follows the user's changes as soon as the run stops.
+        if (!m_refreshPending) {
+            m_refreshPending = true;
+            const QString text = tr("The device list will be refreshed when the run stops");
+            statusBar()->showMessage(text);
+            Tavrix::Log::instance()->info(text);
+        }
+        return;
+    }
+    m_refreshPending = false;
+    statusBar()->clearMessage();
+    tree->refreshDeviceList();
 }
 
 void MainWindow::on_actIpAddrConfig_triggered()
 {
     IpAddrConfigDialog dialog(Environment::instance()->ipAddrConfig(), this);
     if (dialog.exec() == QDialog::Accepted)
-        on_actionRefreshDevList_triggered();
+        requestDeviceListRefresh();
 }
 
 void MainWindow::on_actionBrowseNetworkDevices_triggered()
 {
     NetworkBrowserDialog dialog(Environment::instance()->netBrowserModel(), this);
     if (dialog.exec() == QDialog::Accepted)
-        on_actionRefreshDevList_triggered();
+        requestDeviceListRefresh();
+}
+
+void MainWindow::updateRefreshActions()
+{
+    const bool running = m_running;
+    const QString later = running ? QStringLiteral("\n") +
+                                        tr("A run is going: the device list will be refreshed when it stops.")
+                                  : QString();
+    m_ui->actIpAddrConfig->setToolTip(m_ipAddrTip + later);
+    m_ui->actIpAddrConfig->setStatusTip(m_ipAddrTip + later);
+    m_ui->actionBrowseNetworkDevices->setToolTip(m_browseTip + later);
+    m_ui->actionBrowseNetworkDevices->setStatusTip(m_browseTip + later);
+    const QString notNow =
+        running ? QStringLiteral("\n") + tr("Not while a run is going: stop the run first.") : QString();
+    m_ui->actionRefreshDevList->setToolTip(m_refreshTip + notNow);
+    m_ui->actionRefreshDevList->setStatusTip(m_refreshTip + notNow);
 }
 
 void MainWindow::on_actionSaveImage_triggered()
@@ -294,6 +333,10 @@ void MainWindow::on_actionSaveImage_triggered()
 void MainWindow::retranslateUi()
 {
     m_ui->retranslateUi(this);
+    m_refreshTip = m_ui->actionRefreshDevList->toolTip();
+    m_ipAddrTip = m_ui->actIpAddrConfig->toolTip();
+    m_browseTip = m_ui->actionBrowseNetworkDevices->toolTip();
+    updateRefreshActions();
     if (ChannelSignalParamPanel *panel = Environment::instance()->paramPanel())
         panel->retranslate();
     Tavrix::Log::instance()->retranslate();
@@ -350,18 +393,33 @@ void MainWindow::switchTranslator(QTranslator &translator, QLocale &locale, QStr
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (NetworkBrowserModel *model = Environment::instance()->netBrowserModel())
-        model->browseStop();
+    m_closing = true;
     saveSettings();
-    if (m_running) {
-        streamStop();
-        clearStreamResources();
-    }
+    endThreads();
     if (DeviceTree *tree = Environment::instance()->deviceTree()) {
         for (const QSharedPointer<Tavrix::Device> &dev : tree->deviceList())
             dev->close();
     }
     event->accept();
+}
+
+void MainWindow::endThreads()
+{
+    Environment *env = Environment::instance();
+    // Discovery first: its thread would otherwise go on creating module
+    // objects while the run's devices are let go.
+    if (NetworkBrowserModel *model = env->netBrowserModel())
+        model->browseStop();
+    // Joins the receivers, the block worker with its helpers and the output
+    // stream threads. After a run that has stopped, its threads have ended;
+    // the block worker's idle helpers end with their receiver, which the
+    // window owns.
+    if (m_running) {
+        streamStop();
+        clearStreamResources();
+    }
+    // The run's channels hold its devices; the environment outlives the window.
+    env->channelsConfig()->clear();
 }
 
 void MainWindow::showEvent(QShowEvent *event)

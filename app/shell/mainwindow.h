@@ -36,7 +36,13 @@ public:
     // Devices still acquiring or generating in the current run.
     static int runningDevs();
     // Ends the run: every stop request first, then every stop; no-op when idle.
+    // A device list refresh asked for during the run follows.
     void streamStop();
+    // Refreshes the device list now, or, while a run is going, once it stops
+    // (the run's receivers read the listed devices); says so in the status
+    // bar and the log.
+    void requestDeviceListRefresh();
+    bool deviceListRefreshPending() const { return m_refreshPending; }
 
 public slots:
     void saveSettings();
@@ -81,9 +87,22 @@ private:
     void setupPipeline();
     // Gives remembered network modules up to timeoutMs to be announced.
     void waitForNetworkDevices(int timeoutMs);
+    // Stops discovery and the run and joins their threads, then lets go of
+    // the run's devices; on close and again on destruction, so that no
+    // thread outlives the window, whichever way it goes.
+    void endThreads();
+    // Tool tips and status tips of the actions that refresh the device list,
+    // following the run state.
+    void updateRefreshActions();
 
     Ui::MainWindow *m_ui;
     bool m_running = false;
+    bool m_refreshPending = false;
+    bool m_closing = false;
+    // The tips of the refreshing actions as the form gives them.
+    QString m_refreshTip;
+    QString m_ipAddrTip;
+    QString m_browseTip;
     Tavrix::LogPanel *m_logPanel = nullptr;
     QTranslator m_appTranslator;
     QTranslator m_libTranslator;

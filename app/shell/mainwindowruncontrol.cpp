@@ -7,6 +7,7 @@
 #include "ui_mainwindow.h"
 
 #include <QMessageBox>
+#include <QTimer>
 
 namespace TavrixStudio {
 
@@ -44,6 +45,7 @@ void MainWindow::on_actionStart_triggered()
         plugin->procStart();
 
     m_running = true;
+    updateRefreshActions();
     m_ui->actionStop->setEnabled(true);
     if (runningDevs() == 0) {
         QMessageBox::critical(this, tr("Start error"), tr("No device has been started"), QMessageBox::Ok);
@@ -67,8 +69,13 @@ void MainWindow::streamStop()
     for (ProcessPlugin *plugin : plugins)
         plugin->procStop();
     m_running = false;
+    updateRefreshActions();
     m_ui->actionStart->setEnabled(true);
     m_ui->actionRefreshDevList->setEnabled(true);
+    // From the event loop: a stop may come from inside a slot (an error box),
+    // and the refresh itself processes events.
+    if (m_refreshPending && !m_closing)
+        QTimer::singleShot(0, this, &MainWindow::requestDeviceListRefresh);
 }
 
 } // namespace TavrixStudio

@@ -737,6 +737,18 @@
         <translation>Опустошение буфера генерации сигналов</translation>
     </message>
     <message>
+        <source>The device list will be refreshed when the run stops</source>
+        <translation>Список устройств будет обновлён после остановки сбора данных</translation>
+    </message>
+    <message>
+        <source>A run is going: the device list will be refreshed when it stops.</source>
+        <translation>Идёт сбор данных: список устройств будет обновлён после его остановки.</translation>
+    </message>
+    <message>
+        <source>Not while a run is going: stop the run first.</source>
+        <translation>Недоступно во время сбора данных: сначала остановите сбор.</translation>
+    </message>
+    <message>
         <source>Saving screen image</source>
         <translation>Сохранение снимка экрана</translation>
     </message>
