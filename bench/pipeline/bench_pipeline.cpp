@@ -188,7 +188,10 @@ int main(int argc, char **argv)
     for (int m = 0; m < modules; ++m)
         world += "\n[module Nuvik]\nserial = B" + QByteArray::number(m + 1) +
                  "\nflags = 0x307\nch1 = sine amp=1 freq=1000 noise=30e-6\nch2 = counter\n"
-                 "ch3-8 = sine amp=0.5 freq=2500 noise=1e-4\n";
+                 "ch3-8 = sine amp=0.5 freq=2500 noise=1e-4\n" +
+                 // Sped up, a module's buffer keeps the 2 s of headroom it has in real time.
+                 (keydialog ? "adc_buffer = " + QByteArray::number(4194304LL * speed.toLongLong()) + "\n"
+                            : QByteArray());
     if (KestoSim_LoadWorld(world.constData()) != 0) {
         std::fprintf(stderr, "world: %s\n", KestoSim_LastError());
         return 1;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 #include <vector>
 
 namespace Vexal {
@@ -54,19 +55,20 @@ double dbRatio(double num, double den)
     return 10.0 * std::log10(num / den);
 }
 
-// One pass over a[begin..end-1] (not empty) for what the figures need of it.
+// One pass over a[begin..end-1] (not empty): its largest value, the sum of
+// its squares (when asked for) and the or-ed badAmplitudeFlag of its values.
 struct RunScan
 {
-    int top = 0;             // index of the largest value, the first one on ties
-    double sumOfSquares = 0; // four partial sums, as sumOfSquares()
-    std::uint64_t flags = 0; // badAmplitudeFlag of all values, or-ed
+    double best = 0.0;
+    double sumOfSquares = 0.0;
+    std::uint64_t flags = 0;
 };
 
-// Four interleaved lanes keep the compare and add chains short; a large
-// spectrum is read once for all three results.
-template <bool WithSquares> RunScan scanRun(const double *a, int begin, int end)
+// Four interleaved lanes keep the compare and add chains short. A large
+// spectrum is read once for all three results; the lanes add their squares
+// in the same order in both versions, so both give the same sums.
+RunScan scanPlain(const double *a, int begin, int end, bool squares)
 {
-    int top[4] = {begin, begin, begin, begin};
     double best[4] = {a[begin], a[begin], a[begin], a[begin]};
     double sq[4] = {0.0, 0.0, 0.0, 0.0};
     std::uint64_t flags = 0;
@@ -74,34 +76,83 @@ template <bool WithSquares> RunScan scanRun(const double *a, int begin, int end)
     for (; k + 4 <= end; k += 4) {
         for (int j = 0; j < 4; ++j) {
             const double v = a[k + j];
-            if (WithSquares)
+            if (squares)
                 sq[j] += v * v;
             flags |= badAmplitudeFlag(v);
-            if (v > best[j]) {
-                best[j] = v;
-                top[j] = k + j;
-            }
+            best[j] = v > best[j] ? v : best[j];
         }
     }
     for (; k < end; ++k) {
         const double v = a[k];
-        if (WithSquares)
+        if (squares)
             sq[0] += v * v;
         flags |= badAmplitudeFlag(v);
-        if (v > best[0]) {
-            best[0] = v;
-            top[0] = k;
-        }
+        best[0] = v > best[0] ? v : best[0];
     }
     RunScan r;
-    r.top = top[0];
-    for (int j = 1; j < 4; ++j) {
-        if (best[j] > a[r.top] || (best[j] == a[r.top] && top[j] < r.top))
-            r.top = top[j];
-    }
+    r.best = std::max(std::max(best[0], best[1]), std::max(best[2], best[3]));
     r.sumOfSquares = (sq[0] + sq[1]) + (sq[2] + sq[3]);
     r.flags = flags;
     return r;
+}
+
+// The compiler does not vectorise the plain loop (the maximum and the
+// flags in one), so this one is written out; picked at run time like the
+// magnitude loop.
+__attribute__((target("avx2"))) RunScan scanAvx2(const double *a, int begin, int end, bool squares)
+{
+    __m256d best = _mm256_set1_pd(a[begin]);
+    __m256d sq = _mm256_setzero_pd();
+    __m256i flags = _mm256_setzero_si256();
+    const __m256i limit = _mm256_set1_epi64x(static_cast<long long>(bitsOf(kMaxAmplitude)));
+    int k = begin;
+    for (; k + 4 <= end; k += 4) {
+        const __m256d v = _mm256_loadu_pd(a + k);
+        if (squares)
+            sq = _mm256_add_pd(sq, _mm256_mul_pd(v, v));
+        const __m256i b = _mm256_castpd_si256(v);
+        flags = _mm256_or_si256(flags, _mm256_or_si256(b, _mm256_sub_epi64(limit, b)));
+        best = _mm256_max_pd(v, best); // v > best ? v : best, as the plain loop
+    }
+    double bestLanes[4], sqLanes[4];
+    std::uint64_t flagLanes[4];
+    _mm256_storeu_pd(bestLanes, best);
+    _mm256_storeu_pd(sqLanes, sq);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(flagLanes), flags);
+    std::uint64_t allFlags = (flagLanes[0] | flagLanes[1]) | (flagLanes[2] | flagLanes[3]);
+    for (; k < end; ++k) {
+        const double v = a[k];
+        if (squares)
+            sqLanes[0] += v * v;
+        allFlags |= badAmplitudeFlag(v);
+        bestLanes[0] = v > bestLanes[0] ? v : bestLanes[0];
+    }
+    RunScan r;
+    r.best = std::max(std::max(bestLanes[0], bestLanes[1]), std::max(bestLanes[2], bestLanes[3]));
+    r.sumOfSquares = (sqLanes[0] + sqLanes[1]) + (sqLanes[2] + sqLanes[3]);
+    r.flags = allFlags;
+    return r;
+}
+
+RunScan scanRun(const double *a, int begin, int end, bool squares)
+{
+    using Fn = RunScan (*)(const double *, int, int, bool);
+    static const Fn fn = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? Fn(scanAvx2) : Fn(scanPlain);
+    }();
+    return fn(a, begin, end, squares);
+}
+
+// The first index of value in a[begin..end-1]; begin when it is not there
+// (a NaN, which the flags report anyway).
+int firstIndexOf(const double *a, int begin, int end, double value)
+{
+    for (int k = begin; k < end; ++k) {
+        if (a[k] == value)
+            return k;
+    }
+    return begin;
 }
 
 // First index from k below end whose tag is not TagNoise (or end), eight tags at a time.
@@ -140,8 +191,8 @@ int findPeak(const SpectrumView &s, int lastBin, PeakResult *peak)
     if (lastBin <= L)
         return checkValues(s.amp, s.bins) != VEXAL_OK ? VEXAL_ERR_NOT_FINITE : VEXAL_ERR_NO_PEAK;
     // Every bin is read once below, and checked on the way.
-    const RunScan scan = scanRun<false>(s.amp, L + 1, lastBin + 1);
-    const int k0 = scan.top;
+    const RunScan scan = scanRun(s.amp, L + 1, lastBin + 1, false);
+    const int k0 = firstIndexOf(s.amp, L + 1, lastBin + 1, scan.best);
     const double best = s.amp[k0];
     // The strongest bin of the whole spectrum, for the leakage threshold.
     double strongest = best;
@@ -240,21 +291,28 @@ int calcFigures(const SpectrumView &view, int harmonics, double fundamentalBin, 
     const bool hasNyquist = s.n % 2 == 0;
     double noiseSum = 0.0;
     double noiseBins = 0.0;
-    int spurBin = -1;
+    // The spur: the first of the largest noise bins.
+    int spurBegin = -1;
+    int spurEnd = -1;
+    double spurBest = 0.0;
     for (int k = 0; k <= last;) {
         if (tags[k] != TagNoise) {
             ++k;
             continue;
         }
         const int end = noiseRunEnd(tags, k + 1, last + 1);
-        const RunScan scan = scanRun<true>(s.amp, k, end);
+        const RunScan scan = scanRun(s.amp, k, end, true);
         noiseSum += scan.sumOfSquares;
         noiseBins += end - k;
         flags |= scan.flags;
-        if (spurBin < 0 || s.amp[scan.top] > s.amp[spurBin])
-            spurBin = scan.top;
+        if (spurBegin < 0 || scan.best > spurBest) {
+            spurBegin = k;
+            spurEnd = end;
+            spurBest = scan.best;
+        }
         k = end;
     }
+    const int spurBin = spurBegin < 0 ? -1 : firstIndexOf(s.amp, spurBegin, spurEnd, spurBest);
     if (spurBin < 0)
         return checkValues(s.amp, s.bins) != VEXAL_OK ? VEXAL_ERR_NOT_FINITE : VEXAL_ERR_SIZE;
     if (flagged(flags))
