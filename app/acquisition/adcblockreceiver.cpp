@@ -56,18 +56,57 @@ double AdcBlockReceiver::intervalTime() const
     return m_intervalTime;
 }
 
+void AdcBlockReceiver::setQueueLimit(qint64 bytes)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_queueLimit = std::max<qint64>(bytes, 0);
+}
+
+qint64 AdcBlockReceiver::queueLimit() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_queueLimit;
+}
+
+quint64 AdcBlockReceiver::droppedBlocks() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_dropped;
+}
+
+qint64 AdcBlockReceiver::queuedBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_queuedBytes;
+}
+
+qint64 AdcBlockReceiver::peakQueuedBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_peakQueuedBytes;
+}
+
 void AdcBlockReceiver::start(const QList<AdcReceiver *> &receivers,
                              const QVector<QSharedPointer<ChannelInfo>> &channels,
-                             const QList<DataBlockProcessPlugin *> &plugins, int helpers)
+                             const QList<DataBlockProcessPlugin *> &plugins, int helpers, quint64 run)
 {
     clear();
     m_plugins = plugins;
     m_pool.reset(new BlockWorkerPool(helpers < 0 ? BlockWorkerPool::helpersForMachine() : helpers));
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (const QSharedPointer<ChannelInfo> &ch : channels)
+            m_channels.insert(ch->num(), new ChProcInfo);
+        m_dropped = 0;
+        m_peakQueuedBytes = 0;
+        m_run = run;
+    }
     m_stopped = false;
-    for (const QSharedPointer<ChannelInfo> &ch : channels)
-        m_channels.insert(ch->num(), new ChProcInfo);
+    // Cut in the receiver's thread: the bounded queue, not the event queue,
+    // holds what the worker has not yet taken.
     for (AdcReceiver *r : receivers)
-        m_connections.append(connect(r, &AdcReceiver::dataReceived, this, &AdcBlockReceiver::processData));
+        m_connections.append(
+            connect(r, &AdcReceiver::dataReceived, this, &AdcBlockReceiver::processData, Qt::DirectConnection));
 }
 
 void AdcBlockReceiver::stop()
@@ -80,8 +119,13 @@ void AdcBlockReceiver::stop()
 
 void AdcBlockReceiver::clear()
 {
-    qDeleteAll(m_channels);
-    m_channels.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        qDeleteAll(m_channels);
+        m_channels.clear();
+        m_queue.clear();
+        m_queuedBytes = 0;
+    }
     m_plugins.clear();
     m_pool.reset();
 }
@@ -89,6 +133,11 @@ void AdcBlockReceiver::clear()
 quint64 AdcBlockReceiver::blockSamples(double blockTimeMs, double dt)
 {
     return std::clamp<quint64>(roundedCount(blockTimeMs / (1000.0 * dt)), 2, MaxBlockSamples);
+}
+
+bool AdcBlockReceiver::isBlockShortened(double blockTimeMs, double dt)
+{
+    return roundedCount(blockTimeMs / (1000.0 * dt)) > MaxBlockSamples;
 }
 
 quint64 AdcBlockReceiver::periodSamples(double intervalTimeMs, double dt)
@@ -136,6 +185,14 @@ void AdcBlockReceiver::cutChunk(ChProcInfo &info, const AdcReceiver::Data &chunk
     }
 }
 
+qint64 AdcBlockReceiver::bytesOf(const DataBlockList &blocks)
+{
+    qint64 bytes = 0;
+    for (const QSharedPointer<DataBlock> &b : blocks)
+        bytes += qint64(b->values.size()) * qint64(sizeof(double));
+    return bytes;
+}
+
 void AdcBlockReceiver::processData(QList<QSharedPointer<AdcReceiver::Data>> dataList)
 {
     double blockTimeMs, intervalTimeMs;
@@ -145,23 +202,69 @@ void AdcBlockReceiver::processData(QList<QSharedPointer<AdcReceiver::Data>> data
         intervalTimeMs = m_intervalTime;
     }
 
+    std::lock_guard<std::mutex> lock(m_lock);
     if (m_stopped)
         return;
-    DataBlockList out;
+    DataBlockList cut;
     for (const QSharedPointer<AdcReceiver::Data> &chunk : qAsConst(dataList)) {
         if (!chunk || !chunk->channel)
             continue;
         ChProcInfo *info = m_channels.value(chunk->channel->num());
         if (!info || !chunk->channel->device() || !chunk->channel->device()->devAdc())
             continue;
-        cutChunk(*info, *chunk, blockSamples(blockTimeMs, chunk->dt), periodSamples(intervalTimeMs, chunk->dt),
-                 out);
+        info->blockLen = blockSamples(blockTimeMs, chunk->dt);
+        cutChunk(*info, *chunk, info->blockLen, periodSamples(intervalTimeMs, chunk->dt), cut);
     }
-    if (out.isEmpty())
+    if (cut.isEmpty())
         return;
 
-    processBlocks(out);
-    emit receiveBlock(out);
+    quint64 roundSamples = 0;
+    for (const ChProcInfo *info : qAsConst(m_channels))
+        roundSamples += info->blockLen;
+    const qint64 limit = std::max<qint64>(m_queueLimit, qint64(roundSamples * sizeof(double)));
+    DataBlockList batch;
+    for (const QSharedPointer<DataBlock> &block : qAsConst(cut)) {
+        const qint64 bytes = qint64(block->values.size()) * qint64(sizeof(double));
+        if (m_queuedBytes + bytes > limit) {
+            ++m_dropped;
+            continue;
+        }
+        block->run = m_run;
+        m_queuedBytes += bytes;
+        batch.append(block);
+    }
+    m_peakQueuedBytes = std::max(m_peakQueuedBytes, m_queuedBytes);
+    if (batch.isEmpty())
+        return;
+    m_queue.push_back(batch);
+    if (!m_wakePending) {
+        m_wakePending = true;
+        QMetaObject::invokeMethod(this, &AdcBlockReceiver::processQueue, Qt::QueuedConnection);
+    }
+}
+
+void AdcBlockReceiver::processQueue()
+{
+    for (;;) {
+        DataBlockList batch;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_stopped || m_queue.empty()) {
+                for (const DataBlockList &skipped : m_queue)
+                    m_queuedBytes -= bytesOf(skipped);
+                m_queue.clear();
+                m_wakePending = false;
+                return;
+            }
+            batch = m_queue.front();
+            m_queue.pop_front();
+        }
+        const qint64 bytes = bytesOf(batch);
+        processBlocks(batch);
+        emit receiveBlock(batch);
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_queuedBytes -= bytes;
+    }
 }
 
 void AdcBlockReceiver::processBlocks(const DataBlockList &blocks)
