@@ -70,7 +70,11 @@ double AdcBlockReceivePlugin::blockInterval() const
 
 void AdcBlockReceivePlugin::setBlockTime(double blockTime, double intervalTime)
 {
+    const double before = m_receiver->blockTime();
     m_receiver->setBlockTime(blockTime, intervalTime);
+    // A change during a run applies from the next chunk on.
+    if (m_shownRun != 0 && m_receiver->blockTime() != before)
+        warnShortenedBlocks(m_runChannels);
 }
 
 void AdcBlockReceivePlugin::setQueueLimit(qint64 bytes)
@@ -130,6 +134,7 @@ void AdcBlockReceivePlugin::procStartPrepare()
     for (int i = 0; i < channels.size(); ++i)
         m_lastBlocks.append(QSharedPointer<DataBlock>());
     m_shownRun = ++m_runSerial;
+    m_runChannels = channels;
     warnShortenedBlocks(channels);
 
     // The old receiver has no connections left after procStop; a receiver still
@@ -182,6 +187,7 @@ void AdcBlockReceivePlugin::procClear()
     if (!m_thread->isRunning())
         m_receiver->clear();
     m_lastBlocks.clear();
+    m_runChannels.clear();
 }
 
 void AdcBlockReceivePlugin::procProtLoadSettings(QSettings &settings)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSharedPointer>
+#include <QVector>
 
 #include "acquisition/datablock.h"
 #include "shell/framework/processplugin.h"
@@ -59,13 +60,15 @@ private slots:
     void processBlock(QList<QSharedPointer<TavrixStudio::DataBlock>> blockList);
 
 private:
-    // Logs the devices whose blocks come out shorter than the block time.
+    // Logs the devices whose blocks come out shorter than the block time (at
+    // the start of a run and when the block time changes during it).
     void warnShortenedBlocks(const QVector<QSharedPointer<ChannelInfo>> &channels) const;
 
     QThread *m_thread;
     AdcBlockReceiver *m_receiver;
     QMetaObject::Connection m_blockConnection;
     QList<QSharedPointer<DataBlock>> m_lastBlocks;
+    QVector<QSharedPointer<ChannelInfo>> m_runChannels;
     quint64 m_runSerial = 0;
     quint64 m_shownRun = 0; // serial of the run whose blocks are shown, 0 when stopped
 };

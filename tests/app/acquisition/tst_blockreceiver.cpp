@@ -763,10 +763,17 @@ private slots:
         launcher->prepareDevices({slow, dev});
         plugin.procStartPrepare();
         const auto warnings = warningsFrom(log.records, QStringLiteral("samples"));
-        plugin.procStop();
-        launcher->procClear();
+        const auto cleanup = qScopeGuard([&] {
+            plugin.procStop();
+            launcher->procClear();
+        });
         if (used.isEmpty()) {
             QVERIFY(warnings.isEmpty());
+            // Made too long during the run, as from the settings dialog: named
+            // once; the same time set again adds nothing.
+            plugin.setBlockTime(1e6 * 999.0, 1e6 * 999.0);
+            plugin.setBlockTime(1e6 * 999.0, 1e6 * 999.0);
+            QCOMPARE(warningsFrom(log.records, QStringLiteral("samples")).size(), 1);
             return;
         }
         QCOMPARE(warnings.size(), 1);
