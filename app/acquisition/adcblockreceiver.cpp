@@ -205,37 +205,31 @@ void AdcBlockReceiver::processData(QList<QSharedPointer<AdcReceiver::Data>> data
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_stopped)
         return;
-    DataBlockList cut;
+    DataBlockList batch;
     for (const QSharedPointer<AdcReceiver::Data> &chunk : qAsConst(dataList)) {
         if (!chunk || !chunk->channel)
             continue;
         ChProcInfo *info = m_channels.value(chunk->channel->num());
         if (!info || !chunk->channel->device() || !chunk->channel->device()->devAdc())
             continue;
-        info->blockLen = blockSamples(blockTimeMs, chunk->dt);
-        cutChunk(*info, *chunk, info->blockLen, periodSamples(intervalTimeMs, chunk->dt), cut);
+        cutChunk(*info, *chunk, blockSamples(blockTimeMs, chunk->dt), periodSamples(intervalTimeMs, chunk->dt),
+                 batch);
     }
-    if (cut.isEmpty())
-        return;
-
-    quint64 roundSamples = 0;
-    for (const ChProcInfo *info : qAsConst(m_channels))
-        roundSamples += info->blockLen;
-    const qint64 limit = std::max<qint64>(m_queueLimit, qint64(roundSamples * sizeof(double)));
-    DataBlockList batch;
-    for (const QSharedPointer<DataBlock> &block : qAsConst(cut)) {
-        const qint64 bytes = qint64(block->values.size()) * qint64(sizeof(double));
-        if (m_queuedBytes + bytes > limit) {
-            ++m_dropped;
-            continue;
-        }
-        block->run = m_run;
-        m_queuedBytes += bytes;
-        batch.append(block);
-    }
-    m_peakQueuedBytes = std::max(m_peakQueuedBytes, m_queuedBytes);
     if (batch.isEmpty())
         return;
+
+    // The batch goes whole or not at all: the channels of a device lose the
+    // same stretch of time and what is shown side by side stays simultaneous.
+    // An empty queue takes any batch, so the worker never starves.
+    const qint64 bytes = bytesOf(batch);
+    if (m_queuedBytes > 0 && m_queuedBytes + bytes > m_queueLimit) {
+        m_dropped += quint64(batch.size());
+        return;
+    }
+    for (const QSharedPointer<DataBlock> &block : qAsConst(batch))
+        block->run = m_run;
+    m_queuedBytes += bytes;
+    m_peakQueuedBytes = std::max(m_peakQueuedBytes, m_queuedBytes);
     m_queue.push_back(batch);
     if (!m_wakePending) {
         m_wakePending = true;

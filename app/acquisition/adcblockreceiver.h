@@ -27,9 +27,10 @@ class DataBlockProcessPlugin;
 // runs in the receiver threads: it cuts the chunks into blocks (each channel
 // is fed by one receiver only) and puts the finished blocks of the call, as one
 // batch, into a bounded queue. The queue counts the samples of every block
-// from its cutting until the worker has emitted it; a block that would take
-// it beyond its limit is dropped whole and counted, so a worker that falls
-// behind loses whole blocks instead of growing the backlog without end.
+// from its cutting until the worker has emitted it; a batch that would take
+// it beyond its limit is dropped, its blocks whole and counted, so a worker
+// that falls behind loses whole blocks instead of growing the backlog without
+// end.
 //
 // The object lives in the block worker thread, which takes the batches off the
 // queue in order and hands the blocks of different channels to a small pool
@@ -52,7 +53,6 @@ public:
         QVector<double> values; // samples gathered for the current block
         quint64 count = 0;      // samples since the current block's first sample
         bool inInterval = false; // block done, skipping the rest of the period
-        quint64 blockLen = 0;    // block length in samples at the last chunk
     };
 
     // Longest block in samples: keeps absurd block times from exhausting memory.
@@ -72,9 +72,9 @@ public:
     double blockTime() const;
     double intervalTime() const;
 
-    // Bytes of samples the block queue holds at most. It always takes one
-    // block of every channel, however long the blocks are, so that a worker
-    // that keeps up never loses one.
+    // Bytes of samples the block queue holds at most. An empty queue takes a
+    // batch of any size, so that a worker that keeps up never loses a block
+    // however long the blocks are.
     void setQueueLimit(qint64 bytes);
     qint64 queueLimit() const;
     // Blocks dropped since start() because the queue was full.

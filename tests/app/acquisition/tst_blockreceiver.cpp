@@ -535,20 +535,19 @@ private slots:
     }
 
     // A source faster than the worker: the queue stays within its limit and
-    // what does not fit is dropped in whole blocks, counted; every block that
-    // gets through is complete and in order.
+    // what does not fit is dropped in whole blocks, counted, the same blocks of
+    // every channel; every block that gets through is complete and in order.
     void backlogDropsWholeBlocks_data()
     {
         QTest::addColumn<int>("channels");
         QTest::addColumn<int>("chunk");
         QTest::addColumn<int>("blockLen");
         QTest::addColumn<qint64>("limit");
-        QTest::addColumn<qint64>("effectiveLimit");
         // At 1 kHz a block time of n ms gives blocks of n samples (8 bytes each).
-        QTest::newRow("a block per chunk") << 1 << 10 << 10 << qint64(400) << qint64(400);
-        QTest::newRow("blocks span chunks") << 2 << 7 << 25 << qint64(1000) << qint64(1000);
-        QTest::newRow("several blocks per chunk") << 3 << 100 << 10 << qint64(1500) << qint64(1500);
-        QTest::newRow("limit below one block per channel") << 4 << 20 << 20 << qint64(1) << qint64(4 * 20 * 8);
+        QTest::newRow("a block per chunk") << 1 << 10 << 10 << qint64(400);
+        QTest::newRow("blocks span chunks") << 2 << 7 << 25 << qint64(1000);
+        QTest::newRow("several blocks per chunk") << 3 << 100 << 10 << qint64(5000);
+        QTest::newRow("limit below one batch") << 4 << 20 << 20 << qint64(1);
     }
     void backlogDropsWholeBlocks()
     {
@@ -556,8 +555,10 @@ private slots:
         QFETCH(int, chunk);
         QFETCH(int, blockLen);
         QFETCH(qint64, limit);
-        QFETCH(qint64, effectiveLimit);
         const int total = 3000; // samples per channel
+        // The blocks one delivery finishes, which an empty queue always takes.
+        const qint64 batch = qint64(channels) * ((chunk + blockLen - 1) / blockLen) * blockLen * 8;
+        const qint64 bound = std::max(limit, batch);
 
         GatePlugin gate;
         Feeder f(1000.0, channels, {&gate}, 0);
@@ -579,10 +580,10 @@ private slots:
         while (fed < total) {
             f.feed(std::min(chunk, total - fed));
             fed += std::min(chunk, total - fed);
-            QVERIFY(r.queuedBytes() <= effectiveLimit);
+            QVERIFY(r.queuedBytes() <= bound);
         }
-        QVERIFY(r.peakQueuedBytes() <= effectiveLimit);
-        QVERIFY(r.peakQueuedBytes() + blockLen * 8 > effectiveLimit);
+        QVERIFY(r.peakQueuedBytes() <= bound);
+        QVERIFY(r.peakQueuedBytes() + batch > limit);
         const quint64 dropped = r.droppedBlocks();
         QVERIFY(dropped > 0);
 
@@ -591,6 +592,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(quint64(done.size()) + dropped, quint64(cut), 10000);
         QCOMPARE(r.queuedBytes(), qint64(0));
         QVector<double> next(channels, -1.0);
+        QHash<double, int> channelsAt; // channels with a block starting at that sample
         for (const auto &b : qAsConst(done)) {
             const int ch = b->channel->num();
             QCOMPARE(b->values.size(), blockLen);
@@ -598,7 +600,10 @@ private slots:
             QCOMPARE(std::fmod(b->values[0], double(blockLen)), 0.0);
             QVERIFY2(b->values[0] > next[ch], "blocks of one channel out of order");
             next[ch] = b->values[0];
+            ++channelsAt[b->values[0]];
         }
+        for (int n : qAsConst(channelsAt))
+            QCOMPARE(n, channels);
 
         // Once the worker has caught up, blocks flow again.
         f.feed(blockLen);
