@@ -9,6 +9,10 @@
 #include "acquisition/adcblockreceiver.h"
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
+#include "core/log.h"
+#include "device/devadc.h"
+#include "device/devadcconfig.h"
+#include "device/device.h"
 #include "shell/framework/datablockprocessplugin.h"
 #include "shell/framework/runcontext.h"
 
@@ -66,7 +70,50 @@ double AdcBlockReceivePlugin::blockInterval() const
 
 void AdcBlockReceivePlugin::setBlockTime(double blockTime, double intervalTime)
 {
+    const double before = m_receiver->blockTime();
     m_receiver->setBlockTime(blockTime, intervalTime);
+    // A change during a run applies from the next chunk on.
+    if (m_shownRun != 0 && m_receiver->blockTime() != before)
+        warnShortenedBlocks(m_runChannels);
+}
+
+void AdcBlockReceivePlugin::setQueueLimit(qint64 bytes)
+{
+    m_receiver->setQueueLimit(bytes);
+}
+
+qint64 AdcBlockReceivePlugin::queueLimit() const
+{
+    return m_receiver->queueLimit();
+}
+
+quint64 AdcBlockReceivePlugin::droppedBlocks() const
+{
+    return m_receiver->droppedBlocks();
+}
+
+void AdcBlockReceivePlugin::warnShortenedBlocks(const QVector<QSharedPointer<ChannelInfo>> &channels) const
+{
+    const double blockTime = m_receiver->blockTime();
+    QList<Tavrix::Device *> devices;
+    for (const QSharedPointer<ChannelInfo> &ch : channels) {
+        Tavrix::Device *dev = ch->device().data();
+        if (!dev || devices.contains(dev))
+            continue;
+        devices.append(dev);
+        const Tavrix::DevAdcConfig *cfg = dev->devAdc() ? dev->devAdc()->adcConfig() : nullptr;
+        const double freq = cfg ? cfg->adcChFreq() : 0.0;
+        if (!(freq > 0.0) || !AdcBlockReceiver::isBlockShortened(blockTime, 1.0 / freq))
+            continue;
+        const double usedMs = double(AdcBlockReceiver::MaxBlockSamples) * 1000.0 / freq;
+        Tavrix::Log::instance()->warning(
+            tr("Blocks hold at most %1 samples: at %2 samples/s per channel the block time of %3 ms gives "
+               "blocks of %4 ms")
+                .arg(AdcBlockReceiver::MaxBlockSamples)
+                .arg(QString::number(freq, 'g', 10), QString::number(blockTime, 'g', 10),
+                     QString::number(usedMs, 'g', 10)),
+            dev);
+    }
 }
 
 QSharedPointer<DataBlock> AdcBlockReceivePlugin::lastDataBlock(ChannelInfo *ch) const
@@ -86,12 +133,16 @@ void AdcBlockReceivePlugin::procStartPrepare()
     m_lastBlocks.clear();
     for (int i = 0; i < channels.size(); ++i)
         m_lastBlocks.append(QSharedPointer<DataBlock>());
+    m_shownRun = ++m_runSerial;
+    m_runChannels = channels;
+    warnShortenedBlocks(channels);
 
     // The old receiver has no connections left after procStop; a receiver still
     // living in a running worker must be deleted there.
     AdcBlockReceiver *previous = m_receiver;
     m_receiver = new AdcBlockReceiver;
     m_receiver->setBlockTime(previous->blockTime(), previous->intervalTime());
+    m_receiver->setQueueLimit(previous->queueLimit());
     previous->stop();
     if (m_thread->isRunning())
         previous->deleteLater();
@@ -105,7 +156,7 @@ void AdcBlockReceivePlugin::procStartPrepare()
                                 &AdcBlockReceivePlugin::processBlock, Qt::QueuedConnection);
     // The worker gets everything it uses now: it must not walk the GUI's lists.
     m_receiver->start(launcher ? launcher->receivers() : QList<AdcReceiver *>(), channels,
-                      blockPlugins(context));
+                      blockPlugins(context), -1, m_runSerial);
 }
 
 void AdcBlockReceivePlugin::procStopRequest()
@@ -118,6 +169,16 @@ void AdcBlockReceivePlugin::procStop()
     m_thread->quit();
     m_thread->wait();
     disconnect(m_blockConnection);
+    if (m_shownRun == 0)
+        return;
+    m_shownRun = 0;
+    const quint64 dropped = m_receiver->droppedBlocks();
+    if (dropped > 0)
+        Tavrix::Log::instance()->warning(
+            tr("Block processing fell behind the incoming data: %1 blocks were dropped whole in this run "
+               "(the queue holds at most %2 MB)")
+                .arg(dropped)
+                .arg(QString::number(double(m_receiver->queueLimit()) / double(1 << 20), 'g', 3)));
 }
 
 void AdcBlockReceivePlugin::procClear()
@@ -126,6 +187,7 @@ void AdcBlockReceivePlugin::procClear()
     if (!m_thread->isRunning())
         m_receiver->clear();
     m_lastBlocks.clear();
+    m_runChannels.clear();
 }
 
 void AdcBlockReceivePlugin::procProtLoadSettings(QSettings &settings)
@@ -145,6 +207,14 @@ void AdcBlockReceivePlugin::procProtSaveSettings(QSettings &settings)
 
 void AdcBlockReceivePlugin::processBlock(QList<QSharedPointer<DataBlock>> blockList)
 {
+    // Blocks of a stopped run may still be on their way: they must not land on
+    // the channels of the run that follows.
+    const quint64 run = m_shownRun;
+    blockList.erase(std::remove_if(blockList.begin(), blockList.end(),
+                                   [run](const QSharedPointer<DataBlock> &b) { return run == 0 || b->run != run; }),
+                    blockList.end());
+    if (blockList.isEmpty())
+        return;
     emit receiveBlock(blockList);
     const QList<DataBlockProcessPlugin *> plugins = blockPlugins(RunContext::instance());
     for (const QSharedPointer<DataBlock> &block : qAsConst(blockList)) {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSharedPointer>
+#include <QVector>
 
 #include "acquisition/datablock.h"
 #include "shell/framework/processplugin.h"
@@ -15,7 +16,9 @@ class AdcBlockReceiver;
 class ChannelInfo;
 
 // Owns the block worker thread and its AdcBlockReceiver, shows every finished batch
-// in the main thread and remembers the last shown block of every channel.
+// in the main thread and remembers the last shown block of every channel. Each
+// run gets a serial that its blocks carry; blocks of a run that has stopped
+// (still queued when Stop came) are neither stored nor shown.
 // Everything here runs in the main thread.
 class AdcBlockReceivePlugin : public ProcessPlugin
 {
@@ -28,6 +31,11 @@ public:
 
     double blockTime() const;
     double blockInterval() const;
+    // Limit of the block worker's queue in bytes of samples, and the blocks it
+    // dropped in the current or last run.
+    void setQueueLimit(qint64 bytes);
+    qint64 queueLimit() const;
+    quint64 droppedBlocks() const;
 
     // The last shown block of the channel, or null.
     QSharedPointer<DataBlock> lastDataBlock(ChannelInfo *ch) const;
@@ -52,10 +60,17 @@ private slots:
     void processBlock(QList<QSharedPointer<TavrixStudio::DataBlock>> blockList);
 
 private:
+    // Logs the devices whose blocks come out shorter than the block time (at
+    // the start of a run and when the block time changes during it).
+    void warnShortenedBlocks(const QVector<QSharedPointer<ChannelInfo>> &channels) const;
+
     QThread *m_thread;
     AdcBlockReceiver *m_receiver;
     QMetaObject::Connection m_blockConnection;
     QList<QSharedPointer<DataBlock>> m_lastBlocks;
+    QVector<QSharedPointer<ChannelInfo>> m_runChannels;
+    quint64 m_runSerial = 0;
+    quint64 m_shownRun = 0; // serial of the run whose blocks are shown, 0 when stopped
 };
 
 } // namespace TavrixStudio

@@ -56,18 +56,57 @@ double AdcBlockReceiver::intervalTime() const
     return m_intervalTime;
 }
 
+void AdcBlockReceiver::setQueueLimit(qint64 bytes)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_queueLimit = std::max<qint64>(bytes, 0);
+}
+
+qint64 AdcBlockReceiver::queueLimit() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_queueLimit;
+}
+
+quint64 AdcBlockReceiver::droppedBlocks() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_dropped;
+}
+
+qint64 AdcBlockReceiver::queuedBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_queuedBytes;
+}
+
+qint64 AdcBlockReceiver::peakQueuedBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_peakQueuedBytes;
+}
+
 void AdcBlockReceiver::start(const QList<AdcReceiver *> &receivers,
                              const QVector<QSharedPointer<ChannelInfo>> &channels,
-                             const QList<DataBlockProcessPlugin *> &plugins, int helpers)
+                             const QList<DataBlockProcessPlugin *> &plugins, int helpers, quint64 run)
 {
     clear();
     m_plugins = plugins;
     m_pool.reset(new BlockWorkerPool(helpers < 0 ? BlockWorkerPool::helpersForMachine() : helpers));
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (const QSharedPointer<ChannelInfo> &ch : channels)
+            m_channels.insert(ch->num(), new ChProcInfo);
+        m_dropped = 0;
+        m_peakQueuedBytes = 0;
+        m_run = run;
+    }
     m_stopped = false;
-    for (const QSharedPointer<ChannelInfo> &ch : channels)
-        m_channels.insert(ch->num(), new ChProcInfo);
+    // Cut in the receiver's thread: the bounded queue, not the event queue,
+    // holds what the worker has not yet taken.
     for (AdcReceiver *r : receivers)
-        m_connections.append(connect(r, &AdcReceiver::dataReceived, this, &AdcBlockReceiver::processData));
+        m_connections.append(
+            connect(r, &AdcReceiver::dataReceived, this, &AdcBlockReceiver::processData, Qt::DirectConnection));
 }
 
 void AdcBlockReceiver::stop()
@@ -87,14 +126,24 @@ void AdcBlockReceiver::clear()
     if (m_pool)
         m_pool->stop();
     m_pool.reset();
-    qDeleteAll(m_channels);
-    m_channels.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        qDeleteAll(m_channels);
+        m_channels.clear();
+        m_queue.clear();
+        m_queuedBytes = 0;
+    }
     m_plugins.clear();
 }
 
 quint64 AdcBlockReceiver::blockSamples(double blockTimeMs, double dt)
 {
     return std::clamp<quint64>(roundedCount(blockTimeMs / (1000.0 * dt)), 2, MaxBlockSamples);
+}
+
+bool AdcBlockReceiver::isBlockShortened(double blockTimeMs, double dt)
+{
+    return roundedCount(blockTimeMs / (1000.0 * dt)) > MaxBlockSamples;
 }
 
 quint64 AdcBlockReceiver::periodSamples(double intervalTimeMs, double dt)
@@ -142,6 +191,14 @@ void AdcBlockReceiver::cutChunk(ChProcInfo &info, const AdcReceiver::Data &chunk
     }
 }
 
+qint64 AdcBlockReceiver::bytesOf(const DataBlockList &blocks)
+{
+    qint64 bytes = 0;
+    for (const QSharedPointer<DataBlock> &b : blocks)
+        bytes += qint64(b->values.size()) * qint64(sizeof(double));
+    return bytes;
+}
+
 void AdcBlockReceiver::processData(QList<QSharedPointer<AdcReceiver::Data>> dataList)
 {
     double blockTimeMs, intervalTimeMs;
@@ -151,9 +208,10 @@ void AdcBlockReceiver::processData(QList<QSharedPointer<AdcReceiver::Data>> data
         intervalTimeMs = m_intervalTime;
     }
 
+    std::lock_guard<std::mutex> lock(m_lock);
     if (m_stopped)
         return;
-    DataBlockList out;
+    DataBlockList batch;
     for (const QSharedPointer<AdcReceiver::Data> &chunk : qAsConst(dataList)) {
         if (!chunk || !chunk->channel)
             continue;
@@ -161,13 +219,52 @@ void AdcBlockReceiver::processData(QList<QSharedPointer<AdcReceiver::Data>> data
         if (!info || !chunk->channel->device() || !chunk->channel->device()->devAdc())
             continue;
         cutChunk(*info, *chunk, blockSamples(blockTimeMs, chunk->dt), periodSamples(intervalTimeMs, chunk->dt),
-                 out);
+                 batch);
     }
-    if (out.isEmpty())
+    if (batch.isEmpty())
         return;
 
-    processBlocks(out);
-    emit receiveBlock(out);
+    // The batch goes whole or not at all: the channels of a device lose the
+    // same stretch of time and what is shown side by side stays simultaneous.
+    // An empty queue takes any batch, so the worker never starves.
+    const qint64 bytes = bytesOf(batch);
+    if (m_queuedBytes > 0 && m_queuedBytes + bytes > m_queueLimit) {
+        m_dropped += quint64(batch.size());
+        return;
+    }
+    for (const QSharedPointer<DataBlock> &block : qAsConst(batch))
+        block->run = m_run;
+    m_queuedBytes += bytes;
+    m_peakQueuedBytes = std::max(m_peakQueuedBytes, m_queuedBytes);
+    m_queue.push_back(batch);
+    if (!m_wakePending) {
+        m_wakePending = true;
+        QMetaObject::invokeMethod(this, &AdcBlockReceiver::processQueue, Qt::QueuedConnection);
+    }
+}
+
+void AdcBlockReceiver::processQueue()
+{
+    for (;;) {
+        DataBlockList batch;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_stopped || m_queue.empty()) {
+                for (const DataBlockList &skipped : m_queue)
+                    m_queuedBytes -= bytesOf(skipped);
+                m_queue.clear();
+                m_wakePending = false;
+                return;
+            }
+            batch = m_queue.front();
+            m_queue.pop_front();
+        }
+        const qint64 bytes = bytesOf(batch);
+        processBlocks(batch);
+        emit receiveBlock(batch);
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_queuedBytes -= bytes;
+    }
 }
 
 void AdcBlockReceiver::processBlocks(const DataBlockList &blocks)

@@ -8,7 +8,9 @@
 #include <QVector>
 
 #include <atomic>
+#include <deque>
 #include <memory>
+#include <mutex>
 
 #include "acquisition/adcreceiver.h"
 #include "acquisition/datablock.h"
@@ -19,16 +21,28 @@ class BlockWorkerPool;
 class DataBlockProcessPlugin;
 
 // Cuts the per-channel chunks of the ADC receivers into processing blocks and runs
-// the block processing plugins on them. Lives in the block worker thread:
-// processData() runs there and hands the blocks of different channels to a
-// small pool (the worker thread and a few helpers, see BlockWorkerPool), so
-// blockProcess() of one plugin may run for two channels at once; one
-// channel's blocks are processed in order, each block by the plugins handed in
-// at start() in their order, reading their active state as it is at each
-// block. The batch is emitted, in cutting order, once all its blocks are done,
-// so the pool holds no more blocks than the batch itself. setBlockTime()
-// and the two getters may be called from any thread; start(), stop() and clear()
-// are called by the main thread while no chunk is being delivered.
+// the block processing plugins on them.
+//
+// processData() is connected directly to every ADC receiver's dataReceived and
+// runs in the receiver threads: it cuts the chunks into blocks (each channel
+// is fed by one receiver only) and puts the finished blocks of the call, as one
+// batch, into a bounded queue. The queue counts the samples of every block
+// from its cutting until the worker has emitted it; a batch that would take
+// it beyond its limit is dropped, its blocks whole and counted, so a worker
+// that falls behind loses whole blocks instead of growing the backlog without
+// end.
+//
+// The object lives in the block worker thread, which takes the batches off the
+// queue in order and hands the blocks of different channels to a small pool
+// (the worker thread and a few helpers, see BlockWorkerPool), so blockProcess()
+// of one plugin may run for two channels at once; one channel's blocks are
+// processed in order, each block by the plugins handed in at start() in their
+// order, reading their active state as it is at each block. Each batch is
+// emitted, in cutting order, once all its blocks are done.
+//
+// setBlockTime(), setQueueLimit() and the getters may be called from any
+// thread; start(), stop() and clear() are called by the main thread while no
+// chunk is being delivered.
 class AdcBlockReceiver : public QObject
 {
     Q_OBJECT
@@ -43,6 +57,11 @@ public:
 
     // Longest block in samples: keeps absurd block times from exhausting memory.
     static constexpr quint64 MaxBlockSamples = quint64(1) << 22;
+    // Default limit of the block queue: 256 MiB of samples, half a second of
+    // the heaviest continuous load (four modules of eight channels at 2 MS/s)
+    // and several seconds of a usual one, enough to ride out a stalled worker
+    // without taking a lab computer's memory.
+    static constexpr qint64 DefaultQueueLimitBytes = qint64(256) << 20;
 
     explicit AdcBlockReceiver(QObject *parent = nullptr);
     ~AdcBlockReceiver() override;
@@ -53,18 +72,33 @@ public:
     double blockTime() const;
     double intervalTime() const;
 
+    // Bytes of samples the block queue holds at most. An empty queue takes a
+    // batch of any size, so that a worker that keeps up never loses a block
+    // however long the blocks are.
+    void setQueueLimit(qint64 bytes);
+    qint64 queueLimit() const;
+    // Blocks dropped since start() because the queue was full.
+    quint64 droppedBlocks() const;
+    // Bytes of samples in the queue now, and the most it held since start().
+    qint64 queuedBytes() const;
+    qint64 peakQueuedBytes() const;
+
     // Connects to the run's ADC receivers, prepares every run channel and keeps
-    // the block plugins, in plugin-list order, for the run.
+    // the block plugins, in plugin-list order, for the run; every block is
+    // tagged with the run serial.
     // The pool's helpers start here and are joined by clear() or the destructor,
     // before either lets go of the plugin list and the cutting state.
     void start(const QList<AdcReceiver *> &receivers, const QVector<QSharedPointer<ChannelInfo>> &channels,
-               const QList<DataBlockProcessPlugin *> &plugins, int helpers = -1);
+               const QList<DataBlockProcessPlugin *> &plugins, int helpers = -1, quint64 run = 0);
+    // Cuts no more chunks; blocks still queued are dropped uncounted.
     void stop();
     void clear();
 
     // Block length and period in samples for the given times (ms) and interval (s).
     static quint64 blockSamples(double blockTimeMs, double dt);
     static quint64 periodSamples(double intervalTimeMs, double dt);
+    // True when the block time asks for more than MaxBlockSamples.
+    static bool isBlockShortened(double blockTimeMs, double dt);
     // Cuts one chunk's samples into blocks appended to out.
     static void cutChunk(ChProcInfo &info, const AdcReceiver::Data &chunk, quint64 blockLen, quint64 period,
                          DataBlockList &out);
@@ -76,17 +110,30 @@ private slots:
     void processData(QList<QSharedPointer<TavrixStudio::AdcReceiver::Data>> dataList);
 
 private:
+    // Worker thread: works the queue off, batch by batch.
+    void processQueue();
     // Runs the plugins on every block, blocks of different channels in parallel.
     void processBlocks(const DataBlockList &blocks);
+    static qint64 bytesOf(const DataBlockList &blocks);
 
     mutable QMutex m_timeLock;
     double m_blockTime = 25.0;
     double m_intervalTime = 1000.0;
+    // Guards the cutting state and the queue; a standard mutex, so that thread
+    // checkers see the hand-over between receivers and worker.
+    mutable std::mutex m_lock;
     QHash<int, ChProcInfo *> m_channels;
+    std::deque<DataBlockList> m_queue;
+    qint64 m_queuedBytes = 0; // queued or in the worker's hands
+    qint64 m_peakQueuedBytes = 0;
+    qint64 m_queueLimit = DefaultQueueLimitBytes;
+    quint64 m_dropped = 0;
+    bool m_wakePending = false; // the worker has been asked to work the queue off
+    quint64 m_run = 0;
     QList<DataBlockProcessPlugin *> m_plugins;
     std::unique_ptr<BlockWorkerPool> m_pool;
     QList<QMetaObject::Connection> m_connections;
-    // Set by stop(): chunks still queued when a run stops are skipped, so the
+    // Set by stop(): blocks still queued when a run stops are skipped, so the
     // worker's event loop ends without working off a backlog.
     std::atomic_bool m_stopped{false};
 };

@@ -21,6 +21,7 @@ struct DataBlock
     double dt = 0.0; // sample interval, s
     QVector<double> values; // volts, oldest first
     QHash<QString, QVariant> results;
+    quint64 run = 0; // serial of the run that cut the block
 };
 
 using DataBlockList = QList<QSharedPointer<DataBlock>>;

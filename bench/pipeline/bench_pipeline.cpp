@@ -1,6 +1,7 @@
 // Pipeline benchmarks: unpaced throughput of receivers -> block receiver -> all
 // processing and graph preparation, and a real-time run that measures the main
-// thread's event-loop latency, CPU use and memory.
+// thread's event-loop latency, CPU use and memory. Both report the blocks that
+// the block queue dropped and the peak memory.
 //
 //   bench_pipeline throughput [seconds] [modules]
 //   bench_pipeline realtime [seconds] [modules] [rate]
@@ -65,6 +66,18 @@ long rssKb()
         return 0;
     const QList<QByteArray> parts = f.readAll().split(' ');
     return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
+}
+
+// Peak resident memory of the process so far (kB).
+long peakRssKb()
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
 }
 
 KestoDevRecord findRecord(const QByteArray &serial)
@@ -299,6 +312,9 @@ int main(int argc, char **argv)
     std::printf("event-loop lateness: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
                 lateness.empty() ? 0 : lateness[lateness.size() / 2], p99, lateness.empty() ? 0 : lateness.back());
     std::printf("CPU %.2f cores; stop took %.0f ms\n", cpu / elapsed, stopMs);
+    std::printf("blocks dropped by the full block queue: %llu (limit %lld MiB)\n",
+                static_cast<unsigned long long>(blocks->droppedBlocks()),
+                static_cast<long long>(blocks->queueLimit() >> 20));
     auto *timeGraph = qobject_cast<BlockTimeGraphPlugin *>(plugins[2]);
     auto *spectrumGraph = qobject_cast<SpectrumGraphPlugin *>(plugins[4]);
     std::printf("redraw time (mean of recent): time graph %.1f ms, spectrum graph %.1f ms\n",
@@ -308,5 +324,6 @@ int main(int argc, char **argv)
         std::printf(", after 25%% %ld kB, after 75%% %ld kB", rssTrace[rssTrace.size() / 4],
                     rssTrace[rssTrace.size() * 3 / 4]);
     std::printf("\n");
+    std::printf("peak memory (VmHWM) %ld kB; load average %.2f\n", peakRssKb(), loadAverage());
     return 0;
 }

@@ -588,6 +588,17 @@
     </message>
 </context>
 <context>
+    <name>TavrixStudio::AdcBlockReceivePlugin</name>
+    <message>
+        <source>Blocks hold at most %1 samples: at %2 samples/s per channel the block time of %3 ms gives blocks of %4 ms</source>
+        <translation>Блок вмещает не более %1 отсчётов: при %2 отсчётов/с на канал время блока %3 мс даёт блоки по %4 мс</translation>
+    </message>
+    <message>
+        <source>Block processing fell behind the incoming data: %1 blocks were dropped whole in this run (the queue holds at most %2 MB)</source>
+        <translation>Обработка блоков не успевала за поступающими данными: за этот запуск целиком отброшено блоков: %1 (очередь вмещает не более %2 МБ)</translation>
+    </message>
+</context>
+<context>
     <name>TavrixStudio::BlockTimeGraphPlugin</name>
     <message>
         <source>Time, ms</source>

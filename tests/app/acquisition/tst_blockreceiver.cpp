@@ -2,6 +2,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -12,7 +13,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
 #include <mutex>
 
@@ -20,6 +23,7 @@
 #include "acquisition/adcblockreceiver.h"
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
+#include "core/log.h"
 #include "shell/framework/datablockprocessplugin.h"
 #include "support/fakeadcdevice.h"
 #include "support/fakeruncontext.h"
@@ -59,6 +63,10 @@ public:
     {
         QMetaObject::invokeMethod(&m_receiver, "processData", Qt::DirectConnection,
                                   QGenericArgument("QList<QSharedPointer<TavrixStudio::AdcReceiver::Data>>", &list));
+        // Unless a test moved it to a worker thread, the receiver's worker side
+        // lives in this thread: work its queue off now.
+        if (m_receiver.thread() == QThread::currentThread())
+            QCoreApplication::sendPostedEvents(&m_receiver, QEvent::MetaCall);
     }
     QSharedPointer<AdcReceiver::Data> chunk(int ch, int n)
     {
@@ -130,6 +138,93 @@ private:
     std::atomic_int m_inFlight{0};
     std::atomic_bool m_waited{false};
     std::atomic_bool m_overlapSeen{false};
+};
+
+// A worker that falls behind: blockProcess waits until the gate opens (at most
+// 10 s, so a failing test never hangs). Counts the blocks it has taken.
+class GatePlugin : public DataBlockProcessPlugin
+{
+public:
+    explicit GatePlugin(bool open = false) : DataBlockProcessPlugin(QStringLiteral("gate"), false), m_open(open)
+    {
+    }
+
+    void blockProcess(QSharedPointer<DataBlock>) override
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        ++m_entered;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_open; });
+    }
+    void blockShowResult(QSharedPointer<DataBlock> block) override { shown.append(block); }
+
+    bool waitEntered(int blocks)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_entered >= blocks; });
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+    DataBlockList shown; // main thread
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_entered = 0;
+    bool m_open;
+};
+
+// Runs a receiver's worker side in a thread of its own, as the plugin does;
+// on the way out it opens the gate and hands the receiver back to this thread.
+class WorkerThread
+{
+public:
+    WorkerThread(AdcBlockReceiver &receiver, GatePlugin &gate) : m_receiver(receiver), m_gate(gate)
+    {
+        m_receiver.moveToThread(&m_thread);
+        m_thread.start();
+    }
+    ~WorkerThread()
+    {
+        m_gate.open();
+        QThread *home = QThread::currentThread();
+        QMetaObject::invokeMethod(
+            &m_receiver, [this, home] { m_receiver.moveToThread(home); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+private:
+    AdcBlockReceiver &m_receiver;
+    GatePlugin &m_gate;
+    QThread m_thread;
+};
+
+QList<QSharedPointer<Tavrix::LogMessage>> warningsFrom(const QList<QSharedPointer<Tavrix::LogMessage>> &all,
+                                                      const QString &part)
+{
+    QList<QSharedPointer<Tavrix::LogMessage>> found;
+    for (const auto &m : all)
+        if (m->level().number() == Tavrix::LogLevel::LevelWarning && m->msg().contains(part))
+            found.append(m);
+    return found;
+}
+
+// Collects the log's records reported in the main thread.
+class LogCatcher : public QObject
+{
+public:
+    LogCatcher()
+    {
+        connect(Tavrix::Log::instance(), &Tavrix::Log::message, this,
+                [this](QSharedPointer<Tavrix::LogMessage> m) { records.append(m); });
+    }
+    QList<QSharedPointer<Tavrix::LogMessage>> records;
 };
 
 // Counts the blocks it processed without ordering anything: the thread checker
@@ -473,6 +568,261 @@ private slots:
         plugin.procClear();
         launcher->procClear();
         QVERIFY(plugin.lastDataBlocks().isEmpty());
+    }
+
+    // A source faster than the worker: the queue stays within its limit and
+    // what does not fit is dropped in whole blocks, counted, the same blocks of
+    // every channel; every block that gets through is complete and in order.
+    void backlogDropsWholeBlocks_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("chunk");
+        QTest::addColumn<int>("blockLen");
+        QTest::addColumn<qint64>("limit");
+        // At 1 kHz a block time of n ms gives blocks of n samples (8 bytes each).
+        QTest::newRow("a block per chunk") << 1 << 10 << 10 << qint64(400);
+        QTest::newRow("blocks span chunks") << 2 << 7 << 25 << qint64(1000);
+        QTest::newRow("several blocks per chunk") << 3 << 100 << 10 << qint64(5000);
+        QTest::newRow("limit below one batch") << 4 << 20 << 20 << qint64(1);
+    }
+    void backlogDropsWholeBlocks()
+    {
+        QFETCH(int, channels);
+        QFETCH(int, chunk);
+        QFETCH(int, blockLen);
+        QFETCH(qint64, limit);
+        const int total = 3000; // samples per channel
+        // The blocks one delivery finishes, which an empty queue always takes.
+        const qint64 batch = qint64(channels) * ((chunk + blockLen - 1) / blockLen) * blockLen * 8;
+        const qint64 bound = std::max(limit, batch);
+
+        GatePlugin gate;
+        Feeder f(1000.0, channels, {&gate}, 0);
+        AdcBlockReceiver &r = f.receiver();
+        r.setBlockTime(blockLen, blockLen);
+        r.setQueueLimit(limit);
+        QCOMPARE(r.queueLimit(), limit);
+        DataBlockList done;
+        QObject context;
+        connect(&r, &AdcBlockReceiver::receiveBlock, &context, [&](const DataBlockList &l) { done += l; });
+        WorkerThread worker(r, gate);
+
+        int fed = 0;
+        while (fed < blockLen) {
+            f.feed(chunk);
+            fed += chunk;
+        }
+        QVERIFY2(gate.waitEntered(1), "the worker did not take the first block");
+        while (fed < total) {
+            f.feed(std::min(chunk, total - fed));
+            fed += std::min(chunk, total - fed);
+            QVERIFY(r.queuedBytes() <= bound);
+        }
+        QVERIFY(r.peakQueuedBytes() <= bound);
+        QVERIFY(r.peakQueuedBytes() + batch > limit);
+        const quint64 dropped = r.droppedBlocks();
+        QVERIFY(dropped > 0);
+
+        gate.open();
+        const int cut = channels * (total / blockLen);
+        QTRY_COMPARE_WITH_TIMEOUT(quint64(done.size()) + dropped, quint64(cut), 10000);
+        QCOMPARE(r.queuedBytes(), qint64(0));
+        QVector<double> next(channels, -1.0);
+        QHash<double, int> channelsAt; // channels with a block starting at that sample
+        for (const auto &b : qAsConst(done)) {
+            const int ch = b->channel->num();
+            QCOMPARE(b->values.size(), blockLen);
+            QVERIFY(isRun(b->values, b->values[0]));
+            QCOMPARE(std::fmod(b->values[0], double(blockLen)), 0.0);
+            QVERIFY2(b->values[0] > next[ch], "blocks of one channel out of order");
+            next[ch] = b->values[0];
+            ++channelsAt[b->values[0]];
+        }
+        for (int n : qAsConst(channelsAt))
+            QCOMPARE(n, channels);
+
+        // Once the worker has caught up, blocks flow again.
+        f.feed(blockLen);
+        QTRY_COMPARE_WITH_TIMEOUT(quint64(done.size()) + dropped, quint64(cut + channels), 10000);
+        QCOMPARE(r.droppedBlocks(), dropped);
+    }
+
+    // One warning per run that dropped blocks, with the count; none for a run
+    // that dropped nothing.
+    void dropWarningOncePerRun()
+    {
+        QSharedPointer<FakeAdc::Device> dev(new FakeAdc::Device("D", 20000, {0, 1}));
+        InReceiveLauncher *launcher = m_context.receiveLauncher();
+        AdcBlockReceivePlugin plugin;
+        plugin.setBlockTime(1.0, 1.0); // blocks of 10 samples
+        LogCatcher log;
+        const auto cleanup = qScopeGuard([&] {
+            plugin.procClear();
+            launcher->procClear();
+        });
+        for (const bool slow : {true, false, true}) {
+            GatePlugin gate(!slow);
+            // Also after a failed check: the run ends before the gate goes.
+            const auto stopRun = qScopeGuard([&] {
+                gate.open();
+                launcher->procStopRequest();
+                launcher->procStop();
+                plugin.procStop();
+            });
+            m_context.appendPlugin(&gate);
+            dev->framesSent = 0;
+            dev->stopAfterFrames = slow ? 0 : 5000;
+            plugin.setQueueLimit(slow ? 1000 : AdcBlockReceiver::DefaultQueueLimitBytes);
+            plugin.procClear();
+            launcher->procClear();
+            launcher->prepareDevices({dev});
+            plugin.procStartPrepare();
+            launcher->procStart();
+            if (slow)
+                QTRY_VERIFY_WITH_TIMEOUT(plugin.droppedBlocks() > 100, 10000);
+            else
+                QTRY_VERIFY_WITH_TIMEOUT(dev->framesSent == 5000, 10000);
+            gate.open();
+            log.records.clear();
+            launcher->procStopRequest();
+            launcher->procStop();
+            plugin.procStop();
+            plugin.procStop(); // a second stop reports nothing more
+            const auto warnings = warningsFrom(log.records, QStringLiteral("dropped"));
+            if (!slow) {
+                QCOMPARE(plugin.droppedBlocks(), quint64(0));
+                QVERIFY(warnings.isEmpty());
+                continue;
+            }
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY2(warnings[0]->msg().contains(QStringLiteral(": %1 blocks").arg(plugin.droppedBlocks())),
+                     qPrintable(warnings[0]->msg()));
+        }
+    }
+
+    // Blocks the worker finished before Stop but the main thread had not yet
+    // shown are dropped: not shown, not kept as last blocks, not re-emitted,
+    // and after a quick restart never shown on the new run's channels.
+    void blocksOfStoppedRunDropped_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("stop") << false;
+        QTest::newRow("stop and start at once") << true;
+    }
+    void blocksOfStoppedRunDropped()
+    {
+        QFETCH(bool, restart);
+        QSharedPointer<FakeAdc::Device> first(new FakeAdc::Device("A", 2000, {0, 1}));
+        QSharedPointer<FakeAdc::Device> second(new FakeAdc::Device("B", 2000, {0, 1}));
+        InReceiveLauncher *launcher = m_context.receiveLauncher();
+        AdcBlockReceivePlugin plugin;
+        plugin.setBlockTime(10.0, 10.0);
+        GatePlugin shown(true);
+        m_context.appendPlugin(&shown);
+        RecordingPlugin processed(QStringLiteral("processed"), false);
+        m_context.appendPlugin(&processed);
+        QSignalSpy reemitted(&plugin, &AdcBlockReceivePlugin::receiveBlock);
+        auto start = [&](const QSharedPointer<FakeAdc::Device> &dev) {
+            plugin.procClear();
+            launcher->procClear();
+            launcher->prepareDevices({dev});
+            plugin.procStartPrepare();
+            launcher->procStart();
+        };
+        auto stop = [&] {
+            launcher->procStopRequest();
+            launcher->procStop();
+            plugin.procStop();
+        };
+        // A failed check leaves no run behind for the next test.
+        const auto cleanup = qScopeGuard([&] {
+            stop();
+            plugin.procClear();
+            launcher->procClear();
+        });
+
+        start(first);
+        // The worker gets ahead while this thread handles no events.
+        QElapsedTimer clock;
+        clock.start();
+        auto processedBlocks = [&] {
+            std::lock_guard<std::mutex> lock(processed.m_lock);
+            return processed.firstValues.value(0).size();
+        };
+        while (processedBlocks() < 5 && clock.elapsed() < 10000)
+            QThread::msleep(1);
+        QVERIFY2(processedBlocks() >= 5, "the worker processed no blocks");
+        stop();
+        if (restart)
+            start(second);
+        QCoreApplication::processEvents();
+        for (const auto &b : qAsConst(shown.shown))
+            QCOMPARE(b->channel->device(), QSharedPointer<Tavrix::Device>(second));
+        if (!restart) {
+            QVERIFY(shown.shown.isEmpty());
+            QCOMPARE(reemitted.count(), 0);
+            QVERIFY(!plugin.lastDataBlocks().value(0));
+            return;
+        }
+        // The new run's blocks do show.
+        QTRY_VERIFY_WITH_TIMEOUT(plugin.lastDataBlocks().value(0), 10000);
+        stop();
+        QCOMPARE(plugin.lastDataBlocks().value(0)->channel->device(), QSharedPointer<Tavrix::Device>(second));
+        for (const auto &b : qAsConst(shown.shown))
+            QCOMPARE(b->channel->device(), QSharedPointer<Tavrix::Device>(second));
+        for (const QList<QVariant> &args : qAsConst(reemitted))
+            for (const auto &b : args.at(0).value<DataBlockList>())
+                QCOMPARE(b->channel->device(), QSharedPointer<Tavrix::Device>(second));
+    }
+
+    // A block time longer than the longest block is named in the log when the
+    // run starts, with the block time actually used, once per device.
+    void shortenedBlocksWarned_data()
+    {
+        QTest::addColumn<double>("chFreq");
+        QTest::addColumn<double>("blockTime");
+        QTest::addColumn<QString>("used"); // empty: no warning
+        QTest::newRow("fits at 1 MS/s") << 1e6 << 4194.0 << QString();
+        QTest::newRow("just over at 1 MS/s") << 1e6 << 4195.0 << QStringLiteral("4194.304");
+        QTest::newRow("largest field value at 100 kS/s") << 1e5 << 999999999.0 << QStringLiteral("41943.04");
+        QTest::newRow("largest field value at 1 kS/s") << 1e3 << 999999999.0 << QStringLiteral("4194304");
+        QTest::newRow("long but fits at 1 kS/s") << 1e3 << 4000000.0 << QString();
+    }
+    void shortenedBlocksWarned()
+    {
+        QFETCH(double, chFreq);
+        QFETCH(double, blockTime);
+        QFETCH(QString, used);
+        // Two channels of the device under test, and a slow device that always fits.
+        QSharedPointer<FakeAdc::Device> dev(new FakeAdc::Device("Fast", 2 * chFreq, {0, 5}));
+        QSharedPointer<FakeAdc::Device> slow(new FakeAdc::Device("Slow", 1.0, {0}));
+        InReceiveLauncher *launcher = m_context.receiveLauncher();
+        AdcBlockReceivePlugin plugin;
+        plugin.setBlockTime(blockTime, blockTime);
+        LogCatcher log;
+        launcher->procClear();
+        launcher->prepareDevices({slow, dev});
+        plugin.procStartPrepare();
+        const auto warnings = warningsFrom(log.records, QStringLiteral("samples"));
+        const auto cleanup = qScopeGuard([&] {
+            plugin.procStop();
+            launcher->procClear();
+        });
+        if (used.isEmpty()) {
+            QVERIFY(warnings.isEmpty());
+            // Made too long during the run, as from the settings dialog: named
+            // once; the same time set again adds nothing.
+            plugin.setBlockTime(1e6 * 999.0, 1e6 * 999.0);
+            plugin.setBlockTime(1e6 * 999.0, 1e6 * 999.0);
+            QCOMPARE(warningsFrom(log.records, QStringLiteral("samples")).size(), 1);
+            return;
+        }
+        QCOMPARE(warnings.size(), 1);
+        const QString text = warnings[0]->msg();
+        QVERIFY2(text.contains(QStringLiteral("4194304 samples")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("blocks of %1 ms").arg(used)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("%1 ms").arg(QString::number(blockTime, 'g', 10))), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Fast")), qPrintable(text));
     }
 };
 

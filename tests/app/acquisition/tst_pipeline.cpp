@@ -8,6 +8,7 @@
 
 #include <nuvikapi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -70,6 +71,17 @@ KestoDevRecord findRecord(const char *serial)
 qint64 counterCode(double volts)
 {
     return qRound64(volts / 10.0 * 32767.0);
+}
+
+// Where a block starts, the counter goes on from the block before, or, when
+// the block queue was full, jumps over whole dropped blocks.
+bool joinsOrSkipsWholeBlocks(qint64 code, qint64 next, quint64 blockLen, quint64 dropped)
+{
+    const quint64 gap = quint64(code - next) & 0xFFFF;
+    for (quint64 k = 0; k <= std::min<quint64>(dropped, 65536); ++k)
+        if (((k * blockLen) & 0xFFFF) == gap)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -167,11 +179,14 @@ private slots:
     {
         m_blocks->setBlockTime(25.0, 25.0);
         QList<DataBlockList> batches;
+        int counterBlocks = 0;
         QObject context;
-        connect(m_blocks, &AdcBlockReceivePlugin::receiveBlock, &context,
-                [&batches](const DataBlockList &l) { batches.append(l); });
+        connect(m_blocks, &AdcBlockReceivePlugin::receiveBlock, &context, [&](const DataBlockList &l) {
+            batches.append(l);
+            counterBlocks += int(std::count_if(l.begin(), l.end(), [](const auto &b) { return b->channel->num() == 1; }));
+        });
         start();
-        QTRY_VERIFY_WITH_TIMEOUT(batches.size() >= 40, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(counterBlocks >= 40, 20000);
         stop();
         QCoreApplication::processEvents();
 
@@ -184,7 +199,8 @@ private slots:
         const double enob = cell(0, "ENOB").toDouble();
         QVERIFY2(enob > 8.9 && enob < 9.5, qPrintable(cell(0, "ENOB")));
 
-        // The counter's blocks join without a sample lost or repeated.
+        // The counter's blocks join without a sample lost or repeated, unless
+        // whole blocks had to be dropped.
         qint64 expected = -1;
         int blocks = 0;
         for (const DataBlockList &list : qAsConst(batches))
@@ -192,9 +208,11 @@ private slots:
                 if (b->channel->num() != 1)
                     continue;
                 QCOMPARE(b->values.size(), 2500);
-                for (double v : qAsConst(b->values)) {
-                    const qint64 code = counterCode(v);
-                    if (expected >= 0)
+                for (int i = 0; i < b->values.size(); ++i) {
+                    const qint64 code = counterCode(b->values[i]);
+                    if (expected >= 0 && i == 0)
+                        QVERIFY(joinsOrSkipsWholeBlocks(code, expected, 2500, m_blocks->droppedBlocks()));
+                    else if (expected >= 0)
                         QCOMPARE(code, qint64(qint16(quint16(expected))));
                     expected = code + 1;
                 }
@@ -247,14 +265,17 @@ private slots:
         QHash<int, qint64> expected;
         QHash<int, qint64> seen;
         bool joined = true;
+        QVector<std::pair<qint64, qint64>> blockStarts; // first code, code expected there
         QObject context;
         connect(m_blocks, &AdcBlockReceivePlugin::receiveBlock, &context, [&](const DataBlockList &list) {
             for (const auto &b : list) {
                 const int num = b->channel->num();
                 qint64 &next = expected[num];
-                for (double v : qAsConst(b->values)) {
-                    const qint64 code = counterCode(v);
-                    if (seen[num] > 0 && code != qint64(qint16(quint16(next))))
+                for (int i = 0; i < b->values.size(); ++i) {
+                    const qint64 code = counterCode(b->values[i]);
+                    if (seen[num] > 0 && i == 0)
+                        blockStarts.append({code, next});
+                    else if (seen[num] > 0 && code != qint64(qint16(quint16(next))))
                         joined = false;
                     next = code + 1;
                     ++seen[num];
@@ -272,6 +293,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(seen.value(0) >= 10000000 && seen.value(1) >= 10000000, 120000);
         stop();
         QVERIFY(joined);
+        for (const auto &start : qAsConst(blockStarts))
+            QVERIFY(joinsOrSkipsWholeBlocks(start.first, start.second, 50000, m_blocks->droppedBlocks()));
         QCOMPARE(seen.value(0) % 50000, 0);
 
         for (const QString &name : off)
