@@ -289,6 +289,45 @@ private slots:
         QVERIFY2(lines[0].contains("SINAD") && lines[0].contains("ENOB"), qPrintable(lines[0]));
     }
 
+    // Switched on and off during a run: the file holds the samples in between,
+    // without a gap, and the figures log is timed from its first sample.
+    void recordPartOfRun()
+    {
+        setRecordingOptions(true, false);
+        const QString path = m_dir + "/part.h5";
+        m_shown.clear();
+        action("actionStart")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(m_shown.size() >= 8, 30000);
+        clickRecord(path);
+        QVERIFY(recorder()->isRecording());
+        QTRY_VERIFY_WITH_TIMEOUT(recorder()->stats().samples >= 200000, 30000);
+        action("actionRecord")->trigger(); // off, the run goes on
+        QVERIFY(!recorder()->isArmed());
+        QCOMPARE(Environment::instance()->receiveLauncher()->runningDevs(), 1);
+        action("actionStop")->trigger();
+
+        Tavrix::RecordReader reader;
+        QVERIFY(reader.open(path).isSuccess());
+        const quint64 n = reader.sampleCount(1);
+        QVERIFY(n >= 100000);
+        QVector<double> counter(static_cast<int>(n));
+        QVERIFY(reader.read(1, 0, size_t(n), counter.data()).isSuccess());
+        const double lsb = reader.run().channels[1].rangeMax / 32767.0;
+        for (int i = 1; i < counter.size(); ++i) {
+            const qint64 step = (qRound64(counter[i] / lsb) - qRound64(counter[i - 1] / lsb) + 65536) % 65536;
+            if (step != 1)
+                QFAIL(qPrintable(QString("counter breaks after sample %1").arg(i - 1)));
+        }
+        QVector<Tavrix::RecordFiguresRow> rows;
+        QVERIFY(reader.readFigures(&rows).isSuccess());
+        QVERIFY(!rows.isEmpty());
+        for (const Tavrix::RecordFiguresRow &row : qAsConst(rows)) {
+            QVERIFY(row.firstSample + 2500 <= n + 10000);
+            QCOMPARE(row.time, double(row.firstSample) / 100000.0);
+        }
+        QVERIFY(rows.first().firstSample < 2500);
+    }
+
     // A disk that fails under the recording: one message, the toggle goes
     // off, the run goes on, the file opens with what was written.
     void diskFailureStopsRecordingOnly()
