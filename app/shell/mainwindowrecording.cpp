@@ -82,6 +82,13 @@ void MainWindow::recordTriggered(bool on)
     }
     const QString path = withSuffix(chosen, QStringLiteral("h5"));
     rememberSaveDir(folderKey(), QFileInfo(path).absolutePath());
+    // Recording over a file that is open for replay would destroy what it plays.
+    if (Tavrix::ReplayResolver::resolver()->files().contains(QFileInfo(path).absoluteFilePath())) {
+        m_ui->actionRecord->setChecked(false);
+        QMessageBox::critical(this, tr("Recording error"),
+                              tr("%1 is open for replay and cannot be recorded over").arg(path), QMessageBox::Ok);
+        return;
+    }
     m_recorder->arm(path);
 }
 

@@ -828,6 +828,10 @@
         <source>Figures log exported</source>
         <translation>Журнал параметров экспортирован</translation>
     </message>
+    <message>
+        <source>%1 is open for replay and cannot be recorded over</source>
+        <translation>%1 открыт для воспроизведения, запись в него невозможна</translation>
+    </message>
 </context>
 <context>
     <name>TavrixStudio::NetworkBrowserModel</name>

@@ -402,11 +402,35 @@ private slots:
             QCOMPARE(m_shown[i].firstSample, live[i].firstSample);
             for (int k = 0; k < live[i].values.size(); ++k) {
                 const double a = live[i].values[k], b = m_shown[i].values[k];
-                QVERIFY2(std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(a)),
-                         qPrintable(QString("block %1, %2: live %3, replay %4").arg(i).arg(FigureNames[k]).arg(a).arg(b)));
+                // Equal samples; only the FFT's rounding may differ (its plan
+                // can change between runs), which matters for figures near
+                // the numerical floor such as an SFDR of 190 dB.
+                QVERIFY2(std::abs(a - b) <= 1e-6 * std::max(1.0, std::abs(a)),
+                         qPrintable(QString("block %1, %2: live %3, replay %4").arg(i).arg(FigureNames[k]).arg(a, 0, 'g', 17).arg(b, 0, 'g', 17)));
             }
         }
         selectOnly(m_module);
+
+        // The file being replayed is not recorded over (named without its
+        // suffix, which the toggle adds).
+        QString refusal;
+        TavrixTest::whenModal("The recording file dialog", [&](QWidget *w) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            QVERIFY(dialog);
+            TavrixTest::whenModal("The refusal", [&](QWidget *box) {
+                auto *mb = qobject_cast<QMessageBox *>(box);
+                refusal = mb ? mb->text() : QString();
+                qobject_cast<QDialog *>(box)->accept();
+            }, w);
+            dialog->findChild<QLineEdit *>("fileNameEdit")->setText(m_dir + "/replay");
+            QTest::keyClick(dialog->findChild<QLineEdit *>("fileNameEdit"), Qt::Key_Return);
+        });
+        action("actionRecord")->trigger();
+        QCOMPARE(refusal, path + " is open for replay and cannot be recorded over");
+        QVERIFY(!action("actionRecord")->isChecked());
+        QVERIFY(!recorder()->isArmed());
+        Tavrix::RecordReader reader;
+        QVERIFY(reader.open(path).isSuccess());
     }
 
     // A file that is not one of our recordings is refused with a message.
