@@ -172,6 +172,8 @@ void AdcBlockReceiver::cutChunk(ChProcInfo &info, const AdcReceiver::Data &chunk
             QSharedPointer<DataBlock> block(new DataBlock);
             block->channel = chunk.channel;
             block->dt = chunk.dt;
+            // The block's samples follow on without a gap and end here.
+            block->firstSample = chunk.firstSample + (quint64(chunk.values.size()) - left) - blockLen;
             // The block takes the collected samples over; the next block starts a fresh vector.
             block->values.swap(info.values);
             out.append(block);

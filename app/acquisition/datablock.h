@@ -19,6 +19,7 @@ struct DataBlock
 {
     QSharedPointer<ChannelInfo> channel;
     double dt = 0.0; // sample interval, s
+    quint64 firstSample = 0; // per-channel number of the first sample since the receiver started
     QVector<double> values; // volts, oldest first
     QHash<QString, QVariant> results;
     quint64 run = 0; // serial of the run that cut the block

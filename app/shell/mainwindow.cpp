@@ -9,6 +9,8 @@
 #include "devices/kestotoolactions.h"
 #include "devices/networkbrowserdialog.h"
 #include "devices/networkbrowsermodel.h"
+#include "devices/replaydevplugin.h"
+#include "kesto/kestodevplugin.h"
 #include "output/kestoconfigdialog.h"
 #include "processing/channelsignalparampanel.h"
 #include "shell/environment.h"
@@ -64,7 +66,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_ui(new Ui::Main
     m_ui->refreshDevButton->setDefaultAction(m_ui->actionRefreshDevList);
 
     KestoConfigDialog::registerConfigAction();
-    auto *deviceTree = new DeviceTree(m_ui->devicesTree, this);
+    // The module family, and recordings opened for replay.
+    auto *deviceTree = new DeviceTree(m_ui->devicesTree, {new KestoDevPlugin, new ReplayDevPlugin}, this);
     Environment::instance()->init(deviceTree, m_ui->centralWidgetLout);
     deviceTree->addAction(TavrixDevPlugin::ActionDevConfig, m_ui->actionDevCfg);
     deviceTree->addAction(TavrixDevPlugin::ActionDevIfaceConfig, m_ui->actionDevIfaceSettings);
@@ -73,6 +76,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_ui(new Ui::Main
     registerKestoToolActions(deviceTree);
 
     setupPipeline();
+    setupRecording();
 
     QSettings settings;
     restoreWindowSettings(settings);

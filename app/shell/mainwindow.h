@@ -21,6 +21,9 @@ class LogPanel;
 
 namespace TavrixStudio {
 
+class RecordController;
+class RecordIndicator;
+
 // The top-level window: menus, tool bar, the dock panels and the central plot
 // area; restores and saves its geometry and language, installs the
 // translators and hosts the run control (start, stop, clearing).
@@ -62,6 +65,12 @@ public slots:
     void on_actIpAddrConfig_triggered();
     void on_actionBrowseNetworkDevices_triggered();
 
+    // Recording and replay (connected in the constructor).
+    void recordTriggered(bool on);
+    void openRecording();
+    void exportFigures();
+    void showRecordingError(Tavrix::Error err);
+
     void retranslateUi();
     void createLanguageMenu();
     void onLanguageChanged(QAction *act);
@@ -94,6 +103,11 @@ private:
     // Tool tips and status tips of the actions that refresh the device list,
     // following the run state.
     void updateRefreshActions();
+    // The record toggle, its file chooser, the status indicator and the replay
+    // and export actions.
+    void setupRecording();
+    // Folder of the recording file choosers, remembered in group "Recording".
+    static QString recordingDir();
 
     Ui::MainWindow *m_ui;
     bool m_running = false;
@@ -104,6 +118,8 @@ private:
     QString m_ipAddrTip;
     QString m_browseTip;
     Tavrix::LogPanel *m_logPanel = nullptr;
+    RecordController *m_recorder = nullptr;
+    RecordIndicator *m_recordIndicator = nullptr;
     QTranslator m_appTranslator;
     QTranslator m_libTranslator;
     QTranslator m_pendaTranslator;

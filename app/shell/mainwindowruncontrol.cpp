@@ -1,4 +1,7 @@
 // Run control of the main window: start, stop and clearing of run resources.
+#include "acquisition/indatachannelsconfig.h"
+#include "acquisition/inreceivelauncher.h"
+#include "acquisition/recordcontroller.h"
 #include "device/device.h"
 #include "devices/devicetree.h"
 #include "shell/environment.h"
@@ -30,6 +33,7 @@ void MainWindow::on_actionStart_triggered()
         return;
     m_ui->actionStart->setEnabled(false);
     m_ui->actionRefreshDevList->setEnabled(false);
+    m_ui->actionOpenRecording->setEnabled(false);
     clearStreamResources();
     // Each ticked device applies its current configuration; a failure has
     // been logged by the device.
@@ -41,6 +45,9 @@ void MainWindow::on_actionStart_triggered()
     const QList<ProcessPlugin *> plugins = Environment::instance()->plugins();
     for (ProcessPlugin *plugin : plugins)
         plugin->procStartPrepare();
+    // The recording taps the receivers before the first of them starts.
+    Environment *env = Environment::instance();
+    m_recorder->runPrepared(env->receiveLauncher()->receivers(), env->channelsConfig()->channels());
     for (ProcessPlugin *plugin : plugins)
         plugin->procStart();
 
@@ -68,10 +75,13 @@ void MainWindow::streamStop()
         plugin->procStopRequest();
     for (ProcessPlugin *plugin : plugins)
         plugin->procStop();
+    // Every receiver is joined: the recording has the whole run and closes.
+    m_recorder->runStopped();
     m_running = false;
     updateRefreshActions();
     m_ui->actionStart->setEnabled(true);
     m_ui->actionRefreshDevList->setEnabled(true);
+    m_ui->actionOpenRecording->setEnabled(true);
     // From the event loop: a stop may come from inside a slot (an error box),
     // and the refresh itself processes events.
     if (m_refreshPending && !m_closing)

@@ -3,9 +3,12 @@
 #include "ui_settingsdialog.h"
 
 #include "acquisition/adcblockreceiveplugin.h"
+#include "acquisition/recordcontroller.h"
 #include "core/units.h"
 #include "processing/spectrumplugin.h"
 #include "shell/environment.h"
+
+#include <QSettings>
 
 namespace {
 
@@ -13,6 +16,11 @@ TavrixStudio::AdcBlockReceivePlugin *blockPlugin()
 {
     return qobject_cast<TavrixStudio::AdcBlockReceivePlugin *>(TavrixStudio::Environment::instance()->plugin(
         QLatin1String(TavrixStudio::AdcBlockReceivePlugin::PluginName)));
+}
+
+QString recordingKey(const char *key)
+{
+    return QLatin1String(TavrixStudio::RecordController::SettingsGroup) + QLatin1Char('/') + QLatin1String(key);
 }
 
 TavrixStudio::SpectrumPlugin *spectrumPlugin()
@@ -46,6 +54,14 @@ SettingsDialog::SettingsDialog(QWidget *parent) : QDialog(parent), m_ui(new Ui::
         m_ui->enSpectralProcessing->setChecked(false);
         m_ui->enSpectralProcessing->setEnabled(false);
     }
+
+    // Taken by the next recording that starts.
+    const QSettings settings;
+    using TavrixStudio::RecordController;
+    m_ui->recordFiguresLog->setChecked(
+        settings.value(recordingKey(RecordController::KeyFiguresLog), false).toBool());
+    m_ui->recordDoublePrecision->setChecked(
+        settings.value(recordingKey(RecordController::KeyDoublePrecision), false).toBool());
 }
 
 SettingsDialog::~SettingsDialog()
@@ -59,5 +75,9 @@ void SettingsDialog::accept()
         block->setBlockTime(m_ui->procBlockTime->value(), m_ui->procIntervaltime->value());
     if (TavrixStudio::SpectrumPlugin *spectrum = spectrumPlugin())
         spectrum->procSetEnabled(m_ui->enSpectralProcessing->isChecked());
+    QSettings settings;
+    using TavrixStudio::RecordController;
+    settings.setValue(recordingKey(RecordController::KeyFiguresLog), m_ui->recordFiguresLog->isChecked());
+    settings.setValue(recordingKey(RecordController::KeyDoublePrecision), m_ui->recordDoublePrecision->isChecked());
     QDialog::accept();
 }

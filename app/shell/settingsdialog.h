@@ -7,7 +7,8 @@ class SettingsDialog;
 }
 
 // Edits the block time and interval of the block receive plugin and the switch of
-// spectral processing. Keeps no state of its own. Main thread only.
+// spectral processing, and the recording options (settings group "Recording").
+// Keeps no state of its own. Main thread only.
 class SettingsDialog : public QDialog
 {
     Q_OBJECT

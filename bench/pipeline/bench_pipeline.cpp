@@ -7,14 +7,23 @@
 //   bench_pipeline realtime [seconds] [modules] [rate]
 //   bench_pipeline redraw [seconds]
 //   bench_pipeline keydialog [seconds] [modules] [rate] [speed]
+//   bench_pipeline record [seconds] [modules] [rate] [paced|unpaced] [folder]
 // redraw: both charts with one module's 8 curves of 10 000-point blocks,
 // then of 1 048 576-point blocks; median redraw time of each.
 // keydialog: key press to the settings dialog shown, idle and then with
 // continuous 25 ms blocks of simulated modules running speed times faster
 // than real time (default 4: four modules at 2 MS/s make 32 MS/s).
+// record: the real-time run of `modules` modules with all 32 channels each
+// (default 4 at 2 MS/s), every sample and every block's figures recorded to
+// a float32 file in folder (default: the current folder, removed afterwards);
+// the sustained recording rate, the writer's queue, CPU and memory over time.
+// unpaced: the simulator delivers as fast as it is read, so the recording
+// runs at what the whole pipeline and the disk sustain together.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -36,6 +45,7 @@
 #include "acquisition/datablock.h"
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
+#include "acquisition/recordcontroller.h"
 #include "kesto/kestoconfig.h"
 #include "kesto/nuvik.h"
 #include "processing/acdcestimateplugin.h"
@@ -177,10 +187,15 @@ int main(int argc, char **argv)
     const bool realtime = args.value(1) == QLatin1String("realtime");
     const bool redraw = args.value(1) == QLatin1String("redraw");
     const bool keydialog = args.value(1) == QLatin1String("keydialog");
+    const bool record = args.value(1) == QLatin1String("record");
+    const bool recordPaced = record && args.value(5) != QLatin1String("unpaced");
+    const bool paced = realtime || keydialog || recordPaced;
     const QByteArray speed = keydialog ? args.value(5, "4").toLatin1() : QByteArray("1");
-    const double seconds = args.value(2, realtime ? "20" : "10").toDouble();
-    const int modules = redraw ? 1 : args.value(3, realtime || keydialog ? "4" : "1").toInt();
+    const double seconds = args.value(2, realtime || recordPaced ? "20" : "10").toDouble();
+    const int modules = redraw ? 1 : args.value(3, paced ? "4" : "1").toInt();
     const double rate = args.value(4, "2000000").toDouble();
+    const int channels = record ? 32 : 8;
+    const QString folder = args.value(6, QDir::currentPath());
 
     QWidget central;
     auto *layout = new QVBoxLayout(&central);
@@ -193,11 +208,11 @@ int main(int argc, char **argv)
         env->appendPlugin(p);
     central.resize(1000, 700);
     central.show();
-    if (!realtime) // continuous blocks
+    if (!realtime && !recordPaced) // continuous blocks
         blocks->setBlockTime(25.0, 25.0);
 
-    // Simulated modules, each with 8 enabled channels sharing the module's rate.
-    QByteArray world = realtime || keydialog ? "[world]\nspeed = " + speed + "\n" : "[world]\nspeed = unpaced\n";
+    // Simulated modules, each with 8 (record: 32) enabled channels sharing the module's rate.
+    QByteArray world = paced ? "[world]\nspeed = " + speed + "\n" : "[world]\nspeed = unpaced\n";
     for (int m = 0; m < modules; ++m)
         world += "\n[module Nuvik]\nserial = B" + QByteArray::number(m + 1) +
                  "\nflags = 0x307\nch1 = sine amp=1 freq=1000 noise=30e-6\nch2 = counter\n"
@@ -215,7 +230,7 @@ int main(int argc, char **argv)
         std::unique_ptr<Tavrix::DeviceConfig> cfg(dev->config()->clone());
         auto *kc = static_cast<Tavrix::kestoConfig *>(cfg.get());
         for (int ch = 0; ch < 32; ++ch)
-            kc->setAdcChEnabled(ch, ch < 8);
+            kc->setAdcChEnabled(ch, ch < channels);
         kc->setFreqAdc(rate);
         kc->setUseMaxChFreq(true);
         if (!dev->open().isSuccess() || !dev->configure(kc).isSuccess()) {
@@ -275,6 +290,22 @@ int main(int argc, char **argv)
             p->procStartPrepare();
     if (redraw)
         return redrawBench(app, plugins, seconds);
+    RecordController recorder;
+    const QString recordPath = QDir(folder).filePath(QStringLiteral("bench_pipeline_record.h5"));
+    qint64 queuePeak = 0;
+    if (record) {
+        recorder.setOptionsHook([](Tavrix::RecordWriter::Options &o) { o.figuresLog = true; });
+        QObject::connect(blocks, &AdcBlockReceivePlugin::receiveBlock, &recorder, &RecordController::logBlocks);
+        QObject::connect(&recorder, &RecordController::recordingFailed, [&](const Tavrix::Error &err) {
+            std::printf("recording failed: %s\n", qPrintable(err.msg()));
+        });
+        recorder.arm(recordPath);
+        recorder.runPrepared(env->receiveLauncher()->receivers(), env->channelsConfig()->channels());
+        if (!recorder.isRecording()) {
+            std::fprintf(stderr, "recording to %s did not start\n", qPrintable(recordPath));
+            return 1;
+        }
+    }
     for (ProcessPlugin *p : env->plugins())
         p->procStart();
 
@@ -285,7 +316,10 @@ int main(int argc, char **argv)
     probe.start();
     std::vector<long> rssTrace;
     QTimer rssTimer;
-    QObject::connect(&rssTimer, &QTimer::timeout, [&] { rssTrace.push_back(rssKb()); });
+    QObject::connect(&rssTimer, &QTimer::timeout, [&] {
+        rssTrace.push_back(rssKb());
+        queuePeak = std::max(queuePeak, recorder.stats().queuedBytes);
+    });
     rssTimer.start(1000);
     QTimer::singleShot(int(seconds * 1000), &app, &QApplication::quit);
     app.exec();
@@ -299,14 +333,28 @@ int main(int argc, char **argv)
         p->procStopRequest();
     for (ProcessPlugin *p : env->plugins())
         p->procStop();
+    const Tavrix::RecordWriter::Stats recorded = recorder.stats();
+    const bool recordedAll = recorder.isRecording();
+    recorder.runStopped();
+    const qint64 fileBytes = QFileInfo(recordPath).size();
     const double stopMs = stopClock.nsecsElapsed() * 1e-6;
 
     std::sort(lateness.begin(), lateness.end());
     const double p99 = lateness.empty() ? 0 : lateness[size_t(0.99 * double(lateness.size() - 1))];
     for (const auto &dev : devices)
         dev->close();
-    std::printf("mode %s, %d module(s) at %.0f S/s (8 channels each), %.1f s\n", realtime ? "realtime" : "throughput",
-                modules, rate, elapsed);
+    std::printf("mode %s, %d module(s) at %.0f S/s (%d channels each), %.1f s\n",
+                record ? (paced ? "record" : "record unpaced") : realtime ? "realtime" : "throughput", modules, rate,
+                channels, elapsed);
+    if (record) {
+        const double recElapsed = recorded.elapsedMs * 1e-3;
+        std::printf("recorded %.4g samples (%s): %.2f MS/s, %.1f MB/s to %s; figures logged; file %.1f MB; "
+                    "writer queue at most %.1f MB\n",
+                    double(recorded.samples), recordedAll ? "to the end" : "stopped early",
+                    double(recorded.samples) / recElapsed / 1e6, double(fileBytes) / recElapsed / 1e6,
+                    qPrintable(folder), double(fileBytes) / 1e6, double(queuePeak) / 1e6);
+        QFile::remove(recordPath);
+    }
     std::printf("samples processed and shown %.3g: %.2f MS/s, %.2f MS per CPU second\n", double(samplesShown),
                 double(samplesShown) / elapsed / 1e6, double(samplesShown) / cpu / 1e6);
     std::printf("event-loop lateness: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
@@ -324,6 +372,12 @@ int main(int argc, char **argv)
         std::printf(", after 25%% %ld kB, after 75%% %ld kB", rssTrace[rssTrace.size() / 4],
                     rssTrace[rssTrace.size() * 3 / 4]);
     std::printf("\n");
+    if (record && rssTrace.size() >= 10) {
+        std::printf("RSS every 10%% (kB):");
+        for (int i = 1; i <= 10; ++i)
+            std::printf(" %ld", rssTrace[std::min(rssTrace.size() - 1, rssTrace.size() * size_t(i) / 10)]);
+        std::printf("\n");
+    }
     std::printf("peak memory (VmHWM) %ld kB; load average %.2f\n", peakRssKb(), loadAverage());
     return 0;
 }

@@ -85,6 +85,11 @@ QString lastMessage()
     return in.desc.simplified();
 }
 
+void clearThreadErrors()
+{
+    H5Eclear2(H5E_DEFAULT);
+}
+
 int errnoOf(const QString &message)
 {
     // The file drivers write "errno = N" into the innermost message.

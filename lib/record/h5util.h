@@ -49,6 +49,10 @@ void quietErrors();
 // The innermost message of the calling thread's error stack, with the
 // system's errno text when the library recorded one; "" when there is none.
 QString lastMessage();
+// Empties the calling thread's error stack. The library keeps one stack per
+// thread and, when the thread ends, frees the stack but not the entries on
+// it: a thread that met an error calls this before it ends.
+void clearThreadErrors();
 // errno written into a library message ("errno = N"), 0 when there is none.
 int errnoOf(const QString &message);
 

@@ -1,5 +1,6 @@
 #include "record/recordwriter.h"
 
+#include "record/h5util.h"
 #include "record/recorderrors.h"
 
 #include <QFileInfo>
@@ -222,6 +223,8 @@ void RecordWriter::finish(const Error &err)
         m_fileBytes.store(QFileInfo(m_path).size(), std::memory_order_relaxed);
     }
     const Error result = err.isSuccess() ? closeErr : err;
+    // The failure's details are in result; the thread ends here.
+    H5::clearThreadErrors();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_queue.clear();

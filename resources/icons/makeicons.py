@@ -199,6 +199,13 @@ def icon_stop():
             (vgradient('#ff7a6b', '#c81e1e', 5, 27), rect(5.6, 5.6, 26.4, 26.4, 3.6))]
 
 
+def icon_record():
+    return [(hexcolor('#5a0c0c'), circle(16, 16, 12.5)),
+            (hexcolor('#f4f4f4'), circle(16, 16, 11.0)),
+            (hexcolor('#6e1010'), circle(16, 16, 8.2)),
+            (vgradient('#ff7a6b', '#c81e1e', 8, 24), circle(16, 16, 7.0))]
+
+
 def icon_refresh():
     # A counter-clockwise ring open at the top; the head sits on its upper
     # right end and points along the ring into the gap.
@@ -389,7 +396,7 @@ def icon_remove():
 
 
 ICONS = {
-    'start': icon_start, 'stop': icon_stop, 'refresh': icon_refresh, 'configure': icon_configure,
+    'start': icon_start, 'stop': icon_stop, 'record': icon_record, 'refresh': icon_refresh, 'configure': icon_configure,
     'exit': icon_exit, 'ipaddr': icon_ipaddr, 'netbrowse': icon_netbrowse, 'ru': icon_ru,
     'en': icon_en, 'usb': icon_usb, 'pci': icon_pci, 'clear': icon_clear, 'copy': icon_copy,
     'select_all': icon_select_all, 'add': icon_add, 'remove': icon_remove,

@@ -506,6 +506,26 @@
         <source>Set English language</source>
         <translation>Установить английский язык</translation>
     </message>
+    <message>
+        <source>Re&amp;cord</source>
+        <translation>&amp;Запись</translation>
+    </message>
+    <message>
+        <source>Record every sample of the run to a file</source>
+        <translation>Записывать каждый отсчёт сеанса в файл</translation>
+    </message>
+    <message>
+        <source>Ctrl+E</source>
+        <translation>Ctrl+E</translation>
+    </message>
+    <message>
+        <source>Open recording for &amp;replay...</source>
+        <translation>Открыть запись для &amp;воспроизведения...</translation>
+    </message>
+    <message>
+        <source>&amp;Export figures log as CSV...</source>
+        <translation>&amp;Экспорт журнала параметров в CSV...</translation>
+    </message>
 </context>
 <context>
     <name>NetworkBrowserDialog</name>
@@ -566,6 +586,18 @@
     <message>
         <source>Spectral Processing</source>
         <translation>Спектральная обработка</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Запись</translation>
+    </message>
+    <message>
+        <source>Log every block&apos;s figures in the recording</source>
+        <translation>Записывать параметры каждого блока в файл записи</translation>
+    </message>
+    <message>
+        <source>Record 64-bit samples (default 32-bit)</source>
+        <translation>Записывать 64-битные отсчёты (по умолчанию 32-битные)</translation>
     </message>
 </context>
 <context>
@@ -803,6 +835,54 @@
         <source>Data block was saved successfully</source>
         <translation>Блок данных успешно сохранён</translation>
     </message>
+    <message>
+        <source>Record to file</source>
+        <translation>Запись в файл</translation>
+    </message>
+    <message>
+        <source>Recordings (*.h5)</source>
+        <translation>Записи (*.h5)</translation>
+    </message>
+    <message>
+        <source>Recording error</source>
+        <translation>Ошибка записи</translation>
+    </message>
+    <message>
+        <source>Open recording for replay</source>
+        <translation>Открыть запись для воспроизведения</translation>
+    </message>
+    <message>
+        <source>Recordings (*.h5 *.hdf5);;All files (*)</source>
+        <translation>Записи (*.h5 *.hdf5);;Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Cannot open recording</source>
+        <translation>Не удалось открыть запись</translation>
+    </message>
+    <message>
+        <source>Export figures log: recording</source>
+        <translation>Экспорт журнала параметров: запись</translation>
+    </message>
+    <message>
+        <source>The recording %1 holds no figures log (switch it on in the application settings before recording)</source>
+        <translation>Запись %1 не содержит журнала параметров (включите его в настройках приложения перед записью)</translation>
+    </message>
+    <message>
+        <source>Export figures log</source>
+        <translation>Экспорт журнала параметров</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>Файлы CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>Figures log exported</source>
+        <translation>Журнал параметров экспортирован</translation>
+    </message>
+    <message>
+        <source>%1 is open for replay and cannot be recorded over</source>
+        <translation>%1 открыт для воспроизведения, запись в него невозможна</translation>
+    </message>
 </context>
 <context>
     <name>TavrixStudio::NetworkBrowserModel</name>
@@ -934,6 +1014,67 @@
     <message>
         <source>(stale)</source>
         <translation>(устарело)</translation>
+    </message>
+</context>
+<context>
+    <name>ReplayDevPlugin</name>
+    <message>
+        <source>At the recorded rate</source>
+        <translation>С частотой записи</translation>
+    </message>
+    <message>
+        <source>As fast as processing takes it</source>
+        <translation>С максимальной скоростью обработки</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Воспроизведение</translation>
+    </message>
+    <message>
+        <source>Play the recording:</source>
+        <translation>Воспроизводить запись:</translation>
+    </message>
+</context>
+<context>
+    <name>TavrixStudio::RecordController</name>
+    <message>
+        <source>The run&apos;s channels do not match its devices</source>
+        <translation>Каналы сеанса не соответствуют его устройствам</translation>
+    </message>
+    <message>
+        <source>Recording to %1 could not start</source>
+        <translation>Не удалось начать запись в %1</translation>
+    </message>
+    <message>
+        <source>Recording to %1</source>
+        <translation>Запись в %1</translation>
+    </message>
+    <message>
+        <source>Recording to %1 stopped</source>
+        <translation>Запись в %1 остановлена</translation>
+    </message>
+    <message>
+        <source>Recording to %1 finished: %2 samples</source>
+        <translation>Запись в %1 завершена: отсчётов %2</translation>
+    </message>
+</context>
+<context>
+    <name>TavrixStudio::RecordIndicator</name>
+    <message>
+        <source>%1 MS</source>
+        <translation>%1 млн отсч.</translation>
+    </message>
+    <message>
+        <source>%1 S</source>
+        <translation>%1 отсч.</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>неизвестно</translation>
+    </message>
+    <message>
+        <source>Recording %1, %2, %3, free %4</source>
+        <translation>Запись %1, %2, %3, свободно %4</translation>
     </message>
 </context>
 </TS>

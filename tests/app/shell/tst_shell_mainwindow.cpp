@@ -184,18 +184,19 @@ void TestShellMainWindow::formHoldsActionsMenusAndToolBar()
     QCOMPARE(names(m_window->menuBar()->actions()),
              QStringList({"menuFile", "menuDevices", "menuDaq", "menuWindows", "menuLanguage"}));
     QCOMPARE(names(find<QMenu>("menuFile")->actions()),
-             QStringList({"actionSettingsDialog", "actionSaveDataBlock", "actionSaveImage", "actionQuit"}));
+             QStringList({"actionSettingsDialog", "actionSaveDataBlock", "actionOpenRecording", "actionExportFigures",
+                          "actionSaveImage", "actionQuit"}));
     QCOMPARE(names(find<QMenu>("menuDevices")->actions()),
              QStringList({"actionRefreshDevList", "actIpAddrConfig", "actionBrowseNetworkDevices",
                           "actionDevCfg", "actionDevIfaceSettings", "actionDevUpdateFirmware"}));
-    QCOMPARE(names(find<QMenu>("menuDaq")->actions()), QStringList({"actionStart", "actionStop"}));
+    QCOMPARE(names(find<QMenu>("menuDaq")->actions()), QStringList({"actionStart", "actionStop", "actionRecord"}));
     QCOMPARE(names(find<QMenu>("menuWindows")->actions()),
              QStringList({"actionShowDevsPanel", "actionShowSigParamsPanel", "actionShowLogPanel"}));
     QCOMPARE(names(find<QMenu>("menuLanguage")->actions()),
              QStringList({"actionLangSystem", "actionLangRussian", "actionLangEnglish"}));
     QCOMPARE(names(find<QToolBar>("toolBar")->actions()),
-             QStringList({"actionStart", "actionStop", "actionBrowseNetworkDevices", "actIpAddrConfig",
-                          "actionSettingsDialog"}));
+             QStringList({"actionStart", "actionStop", "actionRecord", "actionBrowseNetworkDevices",
+                          "actIpAddrConfig", "actionSettingsDialog"}));
     QCOMPARE(m_window->toolButtonStyle(), Qt::ToolButtonIconOnly);
     QVERIFY(find("actionAsyncIO"));
 

@@ -441,10 +441,6 @@ void TestRecordFile::noSpaceStopsCleanly()
 
 void TestRecordFile::writeFailureKeepsValidFile()
 {
-#ifdef __SANITIZE_ADDRESS__
-    // The child killed by its file-size limit fails differently under ASan; to be looked into.
-    QSKIP("Not under AddressSanitizer yet");
-#endif
     const QString path = m_dir.filePath(QStringLiteral("limited.h5"));
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -452,8 +448,10 @@ void TestRecordFile::writeFailureKeepsValidFile()
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), QStringList());
     QVERIFY(child.waitForFinished(120000));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
+    // The child's own sanitizer reports (a leak, for one) end it with a
+    // non-zero code; they are shown.
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(QString::fromUtf8(child.readAllStandardError())));
     const QStringList out = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
     QVERIFY2(out.size() >= 2, qPrintable(out.join(QLatin1Char('|'))));
     QCOMPARE(out[0].toInt(), int(RecordErrors::CodeDiskFull));
