@@ -11,6 +11,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <kestosim.h>
+
 #include <cmath>
 #include <memory>
 
