@@ -66,15 +66,27 @@ std::vector<int> minMaxSampleIndices(const double *values, int count, double fir
                                              : std::clamp(firstIndexFrom(viewMin + (c + 1) * width, firstKey, step,
                                                                          count),
                                                           begin, last);
+            // The extremes found so far are kept in registers rather than
+            // read back through their indices at every sample.
             int lo = -1, hi = -1;
-            for (int i = begin; i < end; ++i) {
+            double loValue = 0.0, hiValue = 0.0;
+            int i = begin;
+            for (; i < end && lo < 0; ++i) {
+                if (!std::isnan(values[i])) {
+                    lo = hi = i;
+                    loValue = hiValue = values[i];
+                }
+            }
+            for (; i < end; ++i) {
                 const double v = values[i];
-                if (std::isnan(v))
-                    continue;
-                if (lo < 0 || v < values[lo])
+                if (v < loValue) { // false for NaN
                     lo = i;
-                if (hi < 0 || v > values[hi])
+                    loValue = v;
+                }
+                if (v > hiValue) {
                     hi = i;
+                    hiValue = v;
+                }
             }
             if (lo < 0) {
                 if (end > begin)
