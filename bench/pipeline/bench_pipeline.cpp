@@ -257,6 +257,13 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    // A module that stops (its buffer overflowed while the machine was busy)
+    // ends its share of the run: said at once, not hidden in the rates.
+    QObject::connect(env->receiveLauncher(), &InReceiveLauncher::deviceError,
+                     [&](QSharedPointer<Tavrix::Device> dev, const Tavrix::Error &err, const QString &, const QString &) {
+                         std::printf("%s stopped: %s\n", qPrintable(dev ? dev->devStr() : QString()),
+                                     qPrintable(err.msg()));
+                     });
     for (ProcessPlugin *p : env->plugins())
         p->procStart();
 
@@ -278,6 +285,7 @@ int main(int argc, char **argv)
 
     const double elapsed = wall.nsecsElapsed() * 1e-9;
     const double cpu = cpuSeconds() - cpuStart;
+    const int stillRunning = env->receiveLauncher()->runningDevs();
     QElapsedTimer stopClock;
     stopClock.start();
     for (ProcessPlugin *p : env->plugins())
@@ -310,7 +318,8 @@ int main(int argc, char **argv)
                 double(samplesShown) / elapsed / 1e6, double(samplesShown) / cpu / 1e6);
     std::printf("event-loop lateness: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
                 lateness.empty() ? 0 : lateness[lateness.size() / 2], p99, lateness.empty() ? 0 : lateness.back());
-    std::printf("CPU %.2f cores; stop took %.0f ms\n", cpu / elapsed, stopMs);
+    std::printf("CPU %.2f cores; stop took %.0f ms; %d of %d module(s) acquiring at the end\n", cpu / elapsed,
+                stopMs, stillRunning, modules);
     auto *timeGraph = qobject_cast<BlockTimeGraphPlugin *>(plugins[2]);
     auto *spectrumGraph = qobject_cast<SpectrumGraphPlugin *>(plugins[4]);
     std::printf("redraw time (mean of recent): time graph %.1f ms, spectrum graph %.1f ms\n",
