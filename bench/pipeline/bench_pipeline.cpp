@@ -306,6 +306,13 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    // A module that stops (its buffer overflowed while the machine was busy)
+    // ends its share of the run: said at once, not hidden in the rates.
+    QObject::connect(env->receiveLauncher(), &InReceiveLauncher::deviceError,
+                     [&](QSharedPointer<Tavrix::Device> dev, const Tavrix::Error &err, const QString &, const QString &) {
+                         std::printf("%s stopped: %s\n", qPrintable(dev ? dev->devStr() : QString()),
+                                     qPrintable(err.msg()));
+                     });
     for (ProcessPlugin *p : env->plugins())
         p->procStart();
 
@@ -327,6 +334,7 @@ int main(int argc, char **argv)
 
     const double elapsed = wall.nsecsElapsed() * 1e-9;
     const double cpu = cpuSeconds() - cpuStart;
+    const int stillRunning = env->receiveLauncher()->runningDevs();
     QElapsedTimer stopClock;
     stopClock.start();
     for (ProcessPlugin *p : env->plugins())
@@ -359,7 +367,8 @@ int main(int argc, char **argv)
                 double(samplesShown) / elapsed / 1e6, double(samplesShown) / cpu / 1e6);
     std::printf("event-loop lateness: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
                 lateness.empty() ? 0 : lateness[lateness.size() / 2], p99, lateness.empty() ? 0 : lateness.back());
-    std::printf("CPU %.2f cores; stop took %.0f ms\n", cpu / elapsed, stopMs);
+    std::printf("CPU %.2f cores; stop took %.0f ms; %d of %d module(s) acquiring at the end\n", cpu / elapsed,
+                stopMs, stillRunning, modules);
     std::printf("blocks dropped by the full block queue: %llu (limit %lld MiB)\n",
                 static_cast<unsigned long long>(blocks->droppedBlocks()),
                 static_cast<long long>(blocks->queueLimit() >> 20));

@@ -1,6 +1,7 @@
 #include "record/replaydevice.h"
 
 #include "core/stderrors.h"
+#include "record/h5util.h"
 #include "record/recorderrors.h"
 #include "record/replayconfig.h"
 #include "record/replaytypeinfo.h"
@@ -127,6 +128,10 @@ Error ReplayDevice::protAdcStart()
 
 Error ReplayDevice::protAdcStop()
 {
+    // Called at the end of the acquisition thread, which reads the file: a
+    // failed read left entries on that thread's error stack, which the
+    // library would not free with the thread.
+    H5::clearThreadErrors();
     return Success();
 }
 

@@ -313,6 +313,7 @@ private slots:
             const int ch = b->channel->num();
             QCOMPARE(b->values.size(), blockLen);
             QVERIFY2(isRun(b->values, double(perChannel[ch]) * period), qPrintable(QString::number(b->values[0])));
+            QCOMPARE(b->firstSample, quint64(perChannel[ch]) * quint64(period));
             QCOMPARE(b->dt, 1.0 / chFreq);
             QVERIFY(b->results.isEmpty());
             ++perChannel[ch];
@@ -335,6 +336,7 @@ private slots:
             for (const auto &b : qAsConst(f.blocks)) {
                 QCOMPARE(b->values.size(), 50000);
                 QVERIFY(isRun(b->values, expectNext));
+                QCOMPARE(b->firstSample, quint64(expectNext));
                 expectNext += b->values.size();
             }
             f.blocks.clear();
