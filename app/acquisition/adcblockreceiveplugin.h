@@ -3,6 +3,8 @@
 #include <QList>
 #include <QSharedPointer>
 
+#include <atomic>
+
 #include "acquisition/datablock.h"
 #include "shell/framework/processplugin.h"
 
@@ -52,7 +54,11 @@ private slots:
     void processBlock(QList<QSharedPointer<TavrixStudio::DataBlock>> blockList);
 
 private:
+    // Ends the worker's event loop and waits for the thread to finish.
+    void joinWorker();
+
     QThread *m_thread;
+    std::atomic_bool m_workerDone{false};
     AdcBlockReceiver *m_receiver;
     QMetaObject::Connection m_blockConnection;
     QList<QSharedPointer<DataBlock>> m_lastBlocks;
