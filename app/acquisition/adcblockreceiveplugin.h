@@ -18,7 +18,8 @@ class ChannelInfo;
 
 // Owns the block worker thread and its AdcBlockReceiver, shows every finished batch
 // in the main thread and remembers the last shown block of every channel.
-// Everything here runs in the main thread.
+// Everything here runs in the main thread, except the note of the worker's
+// end, which the worker thread makes as it finishes.
 class AdcBlockReceivePlugin : public ProcessPlugin
 {
     Q_OBJECT
