@@ -48,14 +48,27 @@ AdcBlockReceivePlugin::AdcBlockReceivePlugin(QObject *parent)
 {
     registerDataBlockTypes();
     m_thread->setObjectName(QStringLiteral("BlockWorker"));
+    // Emitted in the worker thread as it ends, after its last batch.
+    connect(
+        m_thread, &QThread::finished, this, [this] { m_workerDone.store(true, std::memory_order_release); },
+        Qt::DirectConnection);
 }
 
 AdcBlockReceivePlugin::~AdcBlockReceivePlugin()
 {
     m_receiver->stop();
+    joinWorker();
+    delete m_receiver;
+}
+
+void AdcBlockReceivePlugin::joinWorker()
+{
     m_thread->quit();
     m_thread->wait();
-    delete m_receiver;
+    // Pairs with the release as the worker ended: what the worker and the
+    // helpers it waited for did is visible here, also to tools that cannot
+    // see the join inside QThread::wait().
+    m_workerDone.load(std::memory_order_acquire);
 }
 
 double AdcBlockReceivePlugin::blockTime() const
@@ -149,8 +162,10 @@ void AdcBlockReceivePlugin::procStartPrepare()
     else
         delete previous;
 
-    if (!m_thread->isRunning())
+    if (!m_thread->isRunning()) {
+        m_workerDone.store(false, std::memory_order_relaxed);
         m_thread->start();
+    }
     m_receiver->moveToThread(m_thread);
     m_blockConnection = connect(m_receiver, &AdcBlockReceiver::receiveBlock, this,
                                 &AdcBlockReceivePlugin::processBlock, Qt::QueuedConnection);
@@ -166,8 +181,7 @@ void AdcBlockReceivePlugin::procStopRequest()
 void AdcBlockReceivePlugin::procStop()
 {
     m_receiver->stop();
-    m_thread->quit();
-    m_thread->wait();
+    joinWorker();
     disconnect(m_blockConnection);
     if (m_shownRun == 0)
         return;

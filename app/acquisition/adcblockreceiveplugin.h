@@ -4,6 +4,8 @@
 #include <QSharedPointer>
 #include <QVector>
 
+#include <atomic>
+
 #include "acquisition/datablock.h"
 #include "shell/framework/processplugin.h"
 
@@ -19,7 +21,8 @@ class ChannelInfo;
 // in the main thread and remembers the last shown block of every channel. Each
 // run gets a serial that its blocks carry; blocks of a run that has stopped
 // (still queued when Stop came) are neither stored nor shown.
-// Everything here runs in the main thread.
+// Everything here runs in the main thread, except the note of the worker's
+// end, which the worker thread makes as it finishes.
 class AdcBlockReceivePlugin : public ProcessPlugin
 {
     Q_OBJECT
@@ -63,8 +66,11 @@ private:
     // Logs the devices whose blocks come out shorter than the block time (at
     // the start of a run and when the block time changes during it).
     void warnShortenedBlocks(const QVector<QSharedPointer<ChannelInfo>> &channels) const;
+    // Ends the worker's event loop and waits for the thread to finish.
+    void joinWorker();
 
     QThread *m_thread;
+    std::atomic_bool m_workerDone{false};
     AdcBlockReceiver *m_receiver;
     QMetaObject::Connection m_blockConnection;
     QList<QSharedPointer<DataBlock>> m_lastBlocks;

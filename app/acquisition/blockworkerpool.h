@@ -12,9 +12,9 @@ namespace TavrixStudio {
 // time: run(job) calls job() in the calling thread and in every helper at
 // once and returns when all of them have returned; the job shares out its
 // work itself. Helpers wait for the next job without using the processor.
-// run() is called by one thread at a time (the block worker); construction
-// and destruction (which joins the helpers) by any one thread while no run()
-// is in progress.
+// run() is called by one thread at a time (the block worker); construction,
+// stop() and destruction (both join the helpers) by any one thread while no
+// run() is in progress.
 class BlockWorkerPool
 {
 public:

@@ -6,6 +6,7 @@
 #include "acquisition/inreceivelauncher.h"
 #include "device/device.h"
 #include "devices/devicetree.h"
+#include "kesto/kestoconfig.h"
 #include "shell/environment.h"
 #include "shell/mainwindow.h"
 #include "support/modaldialog.h"
@@ -160,6 +161,12 @@ private slots:
         // earlier row has added its address: the module family keeps it).
         QTRY_VERIFY(env->deviceTree()->selectedList().size() >= 2);
         const int devices = env->deviceTree()->selectedList().size();
+        // A modest rate: a slow (sanitizer) build still keeps up with the modules.
+        for (const QSharedPointer<Tavrix::Device> &dev : env->deviceTree()->selectedList()) {
+            std::unique_ptr<Tavrix::kestoConfig> cfg(static_cast<Tavrix::kestoConfig *>(dev->config()->clone()));
+            cfg->setFreqAdc(50000.0);
+            QVERIFY(dev->configure(cfg.get()).isSuccess());
+        }
         const QStringList before = rows();
         QVERIFY(!before.contains(newRow));
         QAction *act = action(qPrintable(actionName));
@@ -191,7 +198,7 @@ private slots:
             QVERIFY2(dev->isOpened(), qPrintable(dev->devStr()));
         // The run goes on: fresh blocks keep coming from the same devices.
         const QSharedPointer<DataBlock> seen = blocks->lastDataBlocks().value(0);
-        QTRY_VERIFY_WITH_TIMEOUT(blocks->lastDataBlocks().value(0) != seen, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(blocks->lastDataBlocks().value(0) != seen, qPrintable(m_boxes.join('\n')), 10000);
         QCOMPARE(env->receiveLauncher()->runningDevs(), devices);
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('\n')));
 

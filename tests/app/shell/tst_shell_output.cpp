@@ -19,6 +19,7 @@
 #include "processing/channelsignalparampanel.h"
 #include "shell/environment.h"
 #include "shell/framework/datablockprocessplugin.h"
+#include "shell/framework/freqconfigwidget.h"
 #include "shell/mainwindow.h"
 
 #include <QAction>
@@ -138,6 +139,15 @@ class TestShellOutput : public QObject
             }
             selectData(qobject_cast<QComboBox *>(table->cellWidget(1, 2)), 3);
             selectData(dialog->findChild<QComboBox *>("outMode"), outMode);
+            // 200 kHz in the unit shown: a slow (sanitizer) build keeps up with
+            // the module, also with the output below.
+            auto *adcFreq = dialog->findChild<FreqConfigWidget *>("adcFreq");
+            adcFreq->findChild<QDoubleSpinBox *>()->setValue(200000.0 / adcFreq->unitMultCoef());
+            QCOMPARE(adcFreq->value(), 200000.0);
+            // Output at 100 kHz, a hundred points per period of the sine.
+            auto *outFreq = dialog->findChild<FreqConfigWidget *>("outFreq");
+            outFreq->findChild<QDoubleSpinBox *>()->setValue(100000.0 / outFreq->unitMultCoef());
+            QCOMPARE(outFreq->value(), 100000.0);
 
             auto *dacEn = dialog->findChild<QCheckBox *>("dacCh1En");
             if (dacEn->isChecked()) {
@@ -259,6 +269,9 @@ private slots:
     {
         if (m_boxWatch)
             stopRun();
+        // A case that failed in the middle of a run leaves no run to the next.
+        if (action("actionStop")->isEnabled())
+            action("actionStop")->trigger();
         m_world.clearFaults();
     }
 
@@ -318,10 +331,11 @@ private slots:
         QTableWidget *panel = Environment::instance()->paramPanel()->table();
         QCOMPARE(panel->rowCount(), 5);
         QTRY_VERIFY_WITH_TIMEOUT(!cell(4, "Peak Freq").isEmpty(), 10000);
-        // The first blocks may hold the preset level: take a later one.
-        QTest::qWait(800);
+        // The first blocks may hold the preset level (longer on a slow
+        // sanitizer build): wait for the signal's level, then check a block.
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(cell(4, "AC").toDouble() - 2.0 * M_SQRT1_2) < 5e-3,
+                                  qPrintable(cell(4, "AC")), 20000);
         QVERIFY2(qAbs(cell(4, "Peak Freq").toDouble() - 1000.0) < 1.0, qPrintable(cell(4, "Peak Freq")));
-        QVERIFY2(qAbs(cell(4, "AC").toDouble() - 2.0 * M_SQRT1_2) < 5e-3, qPrintable(cell(4, "AC")));
         QVERIFY2(qAbs(cell(0, "Peak Freq").toDouble() - 1000.0) < 1.0, qPrintable(cell(0, "Peak Freq")));
 
         if (outMode == Tavrix::OutSyncRamModeStream)
