@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QRegularExpression>
-#include <QRunnable>
 #include <QSettings>
 #include <QStyle>
 #include <QTimer>
@@ -34,8 +33,6 @@ const QString enabledKey = QStringLiteral("Enabled");
 // Far more than anybody types in; a damaged store must not make start-up
 // probe thousands of addresses.
 constexpr int MaxStoredRecords = 256;
-// Lookups mostly wait for the network, not for the processor.
-constexpr int MaxParallelLookups = 8;
 
 } // namespace
 
@@ -55,18 +52,26 @@ IpAddrConfig::IpAddrConfig(const QList<TavrixDevPlugin *> &plugins, QObject *par
 
 void IpAddrConfig::setupLookups()
 {
-    m_lookups.setMaxThreadCount(MaxParallelLookups);
-    // No idle thread lingers, and none still asks the network when the
-    // application ends: the module API's state does not outlive main().
-    m_lookups.setExpiryTimeout(0);
+    connect(this, &IpAddrConfig::lookupReady, this, &IpAddrConfig::takeFinishedLookups, Qt::QueuedConnection);
+    // No lookup still asks the network when the application ends: the module
+    // API's state does not outlive main().
     if (QCoreApplication *app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_lookups.waitForDone(); });
+        connect(app, &QCoreApplication::aboutToQuit, this, &IpAddrConfig::joinLookups);
 }
 
 IpAddrConfig::~IpAddrConfig()
 {
-    // Their reports to this object are dropped with it.
-    m_lookups.waitForDone();
+    // Their results are dropped with this object.
+    joinLookups();
+    const std::lock_guard<std::mutex> lock(m_finishedLock);
+    m_finished.clear();
+}
+
+void IpAddrConfig::joinLookups()
+{
+    for (auto &entry : m_lookupThreads)
+        entry.second.join();
+    m_lookupThreads.clear();
 }
 
 void IpAddrConfig::startLookup(int idx)
@@ -80,11 +85,33 @@ void IpAddrConfig::startLookup(int idx)
     rec.lookupId = ++m_lastLookupId;
     const quint64 id = rec.lookupId;
     const QHostAddress addr = rec.addr;
-    m_lookups.start(QRunnable::create([this, resolver, addr, id] {
+    // One thread per lookup: they wait for the network, not for the processor.
+    m_lookupThreads.emplace(id, std::thread([this, resolver, addr, id] {
         const QSharedPointer<Tavrix::IpAddrLookup> found = resolver->lookupIpAddr(addr);
-        QMetaObject::invokeMethod(
-            this, [this, id, found] { lookupDone(id, found); }, Qt::QueuedConnection);
+        {
+            const std::lock_guard<std::mutex> lock(m_finishedLock);
+            m_finished.append(qMakePair(id, found));
+        }
+        emit lookupReady();
     }));
+}
+
+void IpAddrConfig::takeFinishedLookups()
+{
+    QList<QPair<quint64, QSharedPointer<Tavrix::IpAddrLookup>>> finished;
+    {
+        const std::lock_guard<std::mutex> lock(m_finishedLock);
+        finished.swap(m_finished);
+    }
+    for (const auto &done : qAsConst(finished)) {
+        // The thread has handed over its result: it is about to end.
+        const auto thread = m_lookupThreads.find(done.first);
+        if (thread != m_lookupThreads.end()) {
+            thread->second.join();
+            m_lookupThreads.erase(thread);
+        }
+        lookupDone(done.first, done.second);
+    }
 }
 
 void IpAddrConfig::lookupDone(quint64 id, QSharedPointer<Tavrix::IpAddrLookup> found)

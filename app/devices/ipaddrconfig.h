@@ -4,12 +4,16 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
+#include <QPair>
 #include <QSharedPointer>
 #include <QStringList>
-#include <QThreadPool>
 #include <QVector>
 
 #include "core/error.h"
+
+#include <map>
+#include <mutex>
+#include <thread>
 
 class QSettings;
 class TavrixDevPlugin;
@@ -28,8 +32,8 @@ namespace TavrixStudio {
 // so the next device-list refresh finds it; an address that does not answer is
 // logged and marked in its row (colour, icon, tool tip with the error).
 // Stored in "IpAddrConfig" (array "AddrList") of the environment's group.
-// Threads: GUI thread only; the lookups run in the list's own thread pool,
-// report back queued and are waited for when the application quits.
+// Threads: GUI thread only; each lookup runs in a thread of its own, reports
+// back queued and is waited for when the application quits.
 class IpAddrConfig : public QAbstractTableModel
 {
     Q_OBJECT
@@ -71,6 +75,9 @@ public:
 signals:
     // The last lookup under way has finished.
     void lookupsFinished();
+    // A lookup thread has put a result in the list of finished lookups;
+    // taken in the GUI thread.
+    void lookupReady();
 
 public slots:
     // Ignored for a type no resolver serves or an address that is not IPv4.
@@ -98,13 +105,21 @@ private:
     void setupLookups();
     // Starts looking for the record's device in the pool.
     void startLookup(int idx);
+    void takeFinishedLookups();
+    // Waits for every lookup thread to end.
+    void joinLookups();
     void lookupDone(quint64 id, QSharedPointer<Tavrix::IpAddrLookup> found);
     bool lookupsRunning() const;
 
     QHash<QString, Tavrix::DevicesResolverIpAddr *> m_resolvers;
     QVector<Record> m_records;
     quint64 m_lastLookupId = 0;
-    QThreadPool m_lookups;
+    // Results handed from the lookup threads, under a standard mutex so that
+    // the thread checker sees the hand-over.
+    std::mutex m_finishedLock;
+    QList<QPair<quint64, QSharedPointer<Tavrix::IpAddrLookup>>> m_finished;
+    // The running lookups by id, each joined once its result is taken.
+    std::map<quint64, std::thread> m_lookupThreads;
 };
 
 } // namespace TavrixStudio
