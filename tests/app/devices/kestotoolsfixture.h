@@ -28,6 +28,8 @@ struct ToolsFixture
         ipList = new TavrixStudio::IpAddrConfig(tree->devPlugins(), nullptr);
         for (const QString &addr : ipAddrs)
             ipList->addRecord(QStringLiteral("Nuvik"), QHostAddress(addr));
+        // The application's refresh waits for the lookups; this tree has no list to wait for.
+        ipList->waitForLookups();
         for (int t = 0; t < 4; ++t) {
             actions[t] = new QAction(&window);
             tree->addAction(TavrixDevPlugin::ActionTypes(t), actions[t]);
