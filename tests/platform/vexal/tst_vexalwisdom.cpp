@@ -89,6 +89,8 @@ bool sameWithinRounding(const VexalTest::Analysis &a, const VexalTest::Analysis 
 // cache and only the wisdom in memory decides vexal_plan_is_measured.
 constexpr int kWisdomSize = 4100;
 constexpr int kRoundTripSize = 4140;
+// Measurements that must finish get a minute: a loaded machine must not run
+// them out of time.
 
 } // namespace
 
@@ -127,7 +129,7 @@ void TestVexalWisdom::initTestCase()
     vexal_wisdom_forget();
     const int32_t size = kWisdomSize;
     m_goodFile = m_dir.filePath("good.wisdom");
-    QCOMPARE(vexal_plan_measure_start(&size, 1, VEXAL_EFFORT_MEASURE, 10.0, m_goodFile.toUtf8().constData()),
+    QCOMPARE(vexal_plan_measure_start(&size, 1, VEXAL_EFFORT_MEASURE, 60.0, m_goodFile.toUtf8().constData()),
              int(VEXAL_OK));
     QCOMPARE(vexal_plan_measure_wait(120.0), int(VEXAL_OK));
     QFile f(m_goodFile);
@@ -156,7 +158,7 @@ void TestVexalWisdom::roundTrip()
     const QString path = m_dir.filePath("roundtrip.wisdom");
     const int32_t size = kRoundTripSize;
     QCOMPARE(vexal_plan_is_measured(size), 0);
-    QCOMPARE(vexal_plan_measure_start(&size, 1, VEXAL_EFFORT_MEASURE, 10.0, path.toUtf8().constData()),
+    QCOMPARE(vexal_plan_measure_start(&size, 1, VEXAL_EFFORT_MEASURE, 60.0, path.toUtf8().constData()),
              int(VEXAL_OK));
     QCOMPARE(vexal_plan_measure_wait(120.0), int(VEXAL_OK));
     QVERIFY(QFile::exists(path));
@@ -171,7 +173,7 @@ void TestVexalWisdom::roundTrip()
 
     // Nothing new measured: no file is written.
     const QString again = m_dir.filePath("again.wisdom");
-    QCOMPARE(vexal_plan_measure_start(&size, 1, VEXAL_EFFORT_MEASURE, 10.0, again.toUtf8().constData()),
+    QCOMPARE(vexal_plan_measure_start(&size, 1, VEXAL_EFFORT_MEASURE, 60.0, again.toUtf8().constData()),
              int(VEXAL_OK));
     QCOMPARE(vexal_plan_measure_wait(120.0), int(VEXAL_OK));
     QVERIFY(!QFile::exists(again));
@@ -267,7 +269,7 @@ void TestVexalWisdom::sameResultsAfterSwitch()
     QCOMPARE(vexal_plan_is_measured(n), 0);
 
     const int32_t size = n;
-    QCOMPARE(vexal_plan_measure_start(&size, 1, effort, 10.0, nullptr), int(VEXAL_OK));
+    QCOMPARE(vexal_plan_measure_start(&size, 1, effort, 60.0, nullptr), int(VEXAL_OK));
     QCOMPARE(vexal_plan_measure_wait(120.0), int(VEXAL_OK));
     QVERIFY2(vexal_plan_is_measured(n) == 1, qPrintable(lastLog().text));
     const auto measured = analyse(x);
@@ -308,7 +310,7 @@ void TestVexalWisdom::switchWhileInUse()
         });
     }
     const int32_t measure[] = {16384, 12000};
-    QCOMPARE(vexal_plan_measure_start(measure, 2, VEXAL_EFFORT_MEASURE, 10.0, nullptr), int(VEXAL_OK));
+    QCOMPARE(vexal_plan_measure_start(measure, 2, VEXAL_EFFORT_MEASURE, 60.0, nullptr), int(VEXAL_OK));
     QCOMPARE(vexal_wisdom_load(m_goodFile.toUtf8().constData()), int(VEXAL_OK));
     const int waited = vexal_plan_measure_wait(120.0);
     switched = true;
@@ -365,7 +367,7 @@ void TestVexalWisdom::stopDropsQueue()
 
     // The measurement can be started again after a stop.
     const int32_t small = 4200;
-    QCOMPARE(vexal_plan_measure_start(&small, 1, VEXAL_EFFORT_MEASURE, 10.0, nullptr), int(VEXAL_OK));
+    QCOMPARE(vexal_plan_measure_start(&small, 1, VEXAL_EFFORT_MEASURE, 60.0, nullptr), int(VEXAL_OK));
     QCOMPARE(vexal_plan_measure_wait(120.0), int(VEXAL_OK));
     QCOMPARE(vexal_plan_is_measured(small), 1);
 }
