@@ -383,15 +383,20 @@ void KestoConfigDialog::allChEnChanged(int row, int col)
     Q_UNUSED(row)
     if (col != ColEnabled || !m_rowLock.tryLock())
         return;
-    const Qt::CheckState state = m_allChUi.enabled->checkState();
-    if (state != Qt::PartiallyChecked) {
-        for (const ChUi &ui : qAsConst(m_chUi)) {
-            if (ui.enabled->flags() & Qt::ItemIsEnabled)
-                ui.enabled->setCheckState(state);
-        }
-    }
+    applyAllChTick();
     m_rowLock.unlock();
     updateAllChState();
+}
+
+void KestoConfigDialog::applyAllChTick()
+{
+    const Qt::CheckState state = m_allChUi.enabled->checkState();
+    if (state == Qt::PartiallyChecked)
+        return;
+    for (const ChUi &ui : qAsConst(m_chUi)) {
+        if (ui.enabled->flags() & Qt::ItemIsEnabled)
+            ui.enabled->setCheckState(state);
+    }
 }
 
 void KestoConfigDialog::allChModeChanged()
@@ -405,13 +410,7 @@ void KestoConfigDialog::allChModeChanged()
     }
     // Leaving differential mode frees the upper channels unchecked; they
     // follow the all-channels tick again.
-    const Qt::CheckState state = m_allChUi.enabled->checkState();
-    if (state != Qt::PartiallyChecked) {
-        for (const ChUi &ui : qAsConst(m_chUi)) {
-            if (ui.enabled->flags() & Qt::ItemIsEnabled)
-                ui.enabled->setCheckState(state);
-        }
-    }
+    applyAllChTick();
     m_rowLock.unlock();
     updateAllChState();
 }

@@ -78,6 +78,8 @@ private:
     void fillSyncBox(QComboBox *box, int value);
     void setComboBoxItemByData(QComboBox *box, int value);
     void updateAllChState();
+    // Gives every editable channel the all-channels tick, unless it is partial.
+    void applyAllChTick();
     // Row of the channel table whose mode, range or averaging box is w, or -1.
     int rowOfWidget(QObject *w) const;
     int checkedRows() const;

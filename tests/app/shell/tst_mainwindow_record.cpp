@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
@@ -35,6 +34,7 @@
 #include "shell/environment.h"
 #include "shell/mainwindow.h"
 #include "support/modaldialog.h"
+#include "support/h5python.h"
 #include "support/testsettings.h"
 
 using namespace TavrixStudio;
@@ -71,22 +71,6 @@ Figures figuresOf(const DataBlock &block)
     for (const char *name : FigureNames)
         f.values.append(block.results.value(QLatin1String(name)).toDouble());
     return f;
-}
-
-// A Python that can import h5py, or "" (Debian's python3-h5py belongs to the
-// system's interpreter, which another python3 on the path may hide).
-QString pythonWithH5py()
-{
-    QStringList candidates = {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")};
-    for (const QString &py : qAsConst(candidates)) {
-        if (py.isEmpty() || !QFileInfo(py).isExecutable())
-            continue;
-        QProcess p;
-        p.start(py, {QStringLiteral("-c"), QStringLiteral("import h5py, numpy")});
-        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            return py;
-    }
-    return QString();
 }
 
 // Types the name into the file dialog that comes next and confirms it.
@@ -215,7 +199,7 @@ private slots:
     // Python, the figures log holds every shown block and exports as CSV.
     void recordRunWithFiguresLog()
     {
-        const QString python = pythonWithH5py();
+        const QString python = TavrixTest::pythonWithH5py();
         if (python.isEmpty())
             QSKIP("no python3 with h5py and numpy (Debian: python3-h5py)");
         setRecordingOptions(true, false);

@@ -6,11 +6,11 @@
 #include "record/recordreader.h"
 #include "record/recordrun.h"
 #include "record/recordwriter.h"
+#include "support/h5python.h"
 
 #include <kestosim.h>
 
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -31,25 +31,6 @@ location = usb-record-1
 ch1 = sine amp=1 freq=1000
 ch2 = counter
 )";
-
-// A Python that can import h5py, or "" (Debian's python3-h5py belongs to the
-// system's interpreter, which another python3 on the path may hide).
-QString pythonWithH5py()
-{
-    QStringList candidates = {QStringLiteral("/usr/bin/python3")};
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (!onPath.isEmpty())
-        candidates.append(onPath);
-    for (const QString &py : qAsConst(candidates)) {
-        if (!QFileInfo(py).isExecutable())
-            continue;
-        QProcess p;
-        p.start(py, {QStringLiteral("-c"), QStringLiteral("import h5py, numpy")});
-        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            return py;
-    }
-    return QString();
-}
 
 } // namespace
 
@@ -72,7 +53,7 @@ void TestRecordSimRun::initTestCase()
 // (100 ms chunks split per channel), recorded and checked with h5py.
 void TestRecordSimRun::recordedRunOpensInPython()
 {
-    const QString python = pythonWithH5py();
+    const QString python = TavrixTest::pythonWithH5py();
     if (python.isEmpty())
         QSKIP("no python3 with h5py and numpy (Debian: python3-h5py)");
 
