@@ -1,14 +1,22 @@
 #pragma once
 
 // The tests' own device family. A type descriptor with or without ADC and
-// outputs, a device whose steps (open, configure, ADC start...) fail on
-// demand and that offers the ADC and single-value I/O interfaces when its type
-// has them, two configurations (the 32-channel ADC part with one extra stored
-// value, or a single stored value), and around them a resolver whose list the
-// test sets, a network browser the test drives by emitting its reports, and a
-// device plugin counting its actions.
+// outputs, one device that offers the ADC and single-value I/O interfaces when
+// its type has them, fails its steps (open, configure, ADC start...) on demand,
+// delivers scripted ADC data at once (unpaced) and takes synchronous outputs
+// when a test gives it some (fakeoutputs.h), three configurations (the
+// 32-channel ADC part with one extra stored value, the ADC part alone with a
+// rate and channels, or a single stored value), and around them a resolver
+// whose list the test sets, a network browser the test drives by emitting its
+// reports, and a device plugin counting its actions.
+//
+// Threads: everything is set up and read by the test's thread. A device's ADC
+// stop, adcGetData() and the afterRead hook run in the acquisition thread while
+// it acquires; the test reads framesSent and stopCalls from any thread, and
+// the rest once the acquisition has ended.
 
 #include "device/devadc.h"
+#include "device/devadcconfig.h"
 #include "device/devadcstdseq32config.h"
 #include "device/device.h"
 #include "device/deviceconfig.h"
@@ -31,34 +39,54 @@
 #include <QSharedPointer>
 #include <QStringList>
 #include <QThread>
+#include <QVector>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
 
 namespace Fake {
 
-// "Testo" by default: 32 ADC channels with six ranges, two DACs and 16 digital
-// lines. Without I/O the type offers neither ADC nor outputs.
+// What a type offers besides its identity.
+enum Parts : int {
+    NoParts = 0,
+    AdcPart = 0x1,
+    OutputParts = 0x2, // DAC and digital lines, with the single-value I/O
+    AllParts = AdcPart | OutputParts,
+};
+
+// "Testo" by default: 32 ADC channels with six ranges, two DACs of ±5 V and 16
+// digital lines. The output figures are open for a test to change before a
+// device or configuration reads them.
 class TypeInfo : public Tavrix::DeviceTypeInfo, public Tavrix::DevAdcInfo, public Tavrix::DevOutInfo
 {
 public:
     explicit TypeInfo(const QString &modName = QStringLiteral("Testo-A"), bool dynamic = false,
-                      const QString &typeName = QStringLiteral("Testo"), bool withIo = true)
-        : m_typeName(typeName), m_modName(modName), m_dynamic(dynamic), m_withIo(withIo)
+                      const QString &typeName = QStringLiteral("Testo"), int parts = AllParts)
+        : m_typeName(typeName), m_modName(modName), m_dynamic(dynamic), m_parts(parts)
     {
         ++s_alive;
     }
+    TypeInfo(const TypeInfo &other)
+        : Tavrix::DeviceTypeInfo(other), Tavrix::DevAdcInfo(other), Tavrix::DevOutInfo(other),
+          dacRange(other.dacRange), dacChannels(other.dacChannels), digChannels(other.digChannels),
+          presetSupport(other.presetSupport), dacModeCfgPerCh(other.dacModeCfgPerCh),
+          m_typeName(other.m_typeName), m_modName(other.m_modName), m_dynamic(other.m_dynamic),
+          m_parts(other.m_parts)
+    {
+        ++s_alive;
+    }
+    TypeInfo &operator=(const TypeInfo &) = delete;
     ~TypeInfo() override { --s_alive; }
 
     QString deviceTypeName() const override { return m_typeName; }
     QString devceModificationName() const override { return m_modName; }
-    const Tavrix::DevAdcInfo *adc() const override { return m_withIo ? this : nullptr; }
-    const Tavrix::DevOutInfo *out() const override { return m_withIo ? this : nullptr; }
-    const Tavrix::DeviceTypeInfo *clone() const override
-    {
-        return m_dynamic ? new TypeInfo(m_modName, true, m_typeName, m_withIo) : this;
-    }
+    const Tavrix::DevAdcInfo *adc() const override { return m_parts & AdcPart ? this : nullptr; }
+    const Tavrix::DevOutInfo *out() const override { return m_parts & OutputParts ? this : nullptr; }
+    const Tavrix::DeviceTypeInfo *clone() const override { return m_dynamic ? new TypeInfo(*this) : this; }
     bool isDynamicAllocated() const override { return m_dynamic; }
 
     int adcType() const override { return 1; }
@@ -77,15 +105,15 @@ public:
     bool outDigSyncSupport() const override { return true; }
     bool outDacAsyncSupport() const override { return true; }
     bool outDigAsyncSupport() const override { return true; }
-    bool outDacSyncModeCfgPerCh() const override { return true; }
+    bool outDacSyncModeCfgPerCh() const override { return dacModeCfgPerCh; }
     bool outSyncRamModeIsConfigurable() const override { return true; }
     bool outSyncChGenModeIsConfigurable() const override { return false; }
     double outSyncGenFreqMax() const override { return 1000000.0; }
-    bool outSyncPresetSupport() const override { return true; }
-    int outDacChannelsCnt() const override { return 2; }
-    int outDigChannelsCnt() const override { return 16; }
-    double outDacMaxVal(int) const override { return 5; }
-    double outDacMinVal(int) const override { return -5; }
+    bool outSyncPresetSupport() const override { return presetSupport; }
+    int outDacChannelsCnt() const override { return dacChannels; }
+    int outDigChannelsCnt() const override { return digChannels; }
+    double outDacMaxVal(int) const override { return dacRange; }
+    double outDacMinVal(int) const override { return -dacRange; }
 
     // The shared "Testo" type with ADC and outputs.
     static TypeInfo *staticInfo()
@@ -100,9 +128,35 @@ public:
         static std::map<QString, std::unique_ptr<TypeInfo>> types;
         std::unique_ptr<TypeInfo> &type = types[name];
         if (!type)
-            type.reset(new TypeInfo(name + QStringLiteral("-M"), false, name, false));
+            type.reset(new TypeInfo(name + QStringLiteral("-M"), false, name, NoParts));
         return type.get();
     }
+
+    // The shared "FakeAdc" type: the ADC alone.
+    static const TypeInfo *adcOnly()
+    {
+        // Never freed: devices held by the environment outlive static destruction.
+        static const TypeInfo *info =
+            new TypeInfo(QStringLiteral("FakeAdc"), false, QStringLiteral("FakeAdc"), AdcPart);
+        return info;
+    }
+
+    // An "OutFake" type of the test's own: outputs alone, two DACs of ±10 V, four
+    // digital lines, one RAM mode for all channels.
+    static TypeInfo outputsOnly()
+    {
+        TypeInfo info(QStringLiteral("OutFake"), false, QStringLiteral("OutFake"), OutputParts);
+        info.dacRange = 10.0;
+        info.digChannels = 4;
+        info.dacModeCfgPerCh = false;
+        return info;
+    }
+
+    double dacRange = 5.0;
+    int dacChannels = 2;
+    int digChannels = 16;
+    bool presetSupport = true;
+    bool dacModeCfgPerCh = true;
 
     static inline int s_alive = 0;
 
@@ -110,7 +164,7 @@ private:
     QString m_typeName;
     QString m_modName;
     bool m_dynamic;
-    bool m_withIo;
+    int m_parts;
 };
 
 class Info : public Tavrix::DeviceInfo
@@ -183,6 +237,39 @@ public:
     OutConfig *clone() const override { return new OutConfig(*this); }
 };
 
+// The ADC part alone, of the configuration type "FakeAdc": an ADC rate, the
+// enabled channels (all on range 0) and whether the ADC waits for an external start.
+class AdcConfig : public Tavrix::DeviceConfig, public Tavrix::DevAdcConfig
+{
+public:
+    AdcConfig(double adcFreq, const QVector<int> &enabledChannels, bool externalStart = false)
+        : Tavrix::DevAdcConfig(TypeInfo::adcOnly()), m_freq(adcFreq), m_externalStart(externalStart)
+    {
+        m_enabled.fill(false, 32);
+        for (int ch : enabledChannels)
+            m_enabled[ch] = true;
+    }
+    AdcConfig(const AdcConfig &other) = default;
+
+    const Tavrix::DevAdcConfig *adcConfig() const override { return this; }
+    QString configDevTypeName() const override { return QStringLiteral("FakeAdc"); }
+    Tavrix::DeviceConfig *clone() const override { return new AdcConfig(*this); }
+    double adcFreq() const override { return m_freq; }
+    bool adcChEnabled(int ch) const override { return ch >= 0 && ch < m_enabled.size() && m_enabled[ch]; }
+    bool adcExternalStart() const override { return m_externalStart; }
+    int adcChRangeNum(int) const override { return 0; }
+
+protected:
+    Tavrix::Error protLoadConfig(QSettings &) override { return Tavrix::Success(); }
+    Tavrix::Error protSaveConfig(QSettings &) const override { return Tavrix::Success(); }
+    Tavrix::Error protUpdateConfig() override { return Tavrix::Success(); }
+
+private:
+    double m_freq;
+    bool m_externalStart;
+    QVector<bool> m_enabled;
+};
+
 // One stored value ("Value") and nothing else, of the configuration type "Fakon".
 class ValueConfig : public Tavrix::DeviceConfig
 {
@@ -207,10 +294,26 @@ protected:
     Tavrix::Error protUpdateConfig() override { return Tavrix::Success(); }
 };
 
+// The value of one enabled channel's per-channel sample n.
+using Signal = std::function<double(int enabledIdx, quint64 n)>;
+
+// Sample n of the idx-th enabled channel is n + idx * 1e12.
+inline Signal counter()
+{
+    return [](int idx, quint64 n) { return double(n) + idx * 1e12; };
+}
+
+inline Signal sine(double amplitude, double freq, double chFreq)
+{
+    return [=](int, quint64 n) { return amplitude * std::sin(2.0 * M_PI * freq * double(n) / chFreq); };
+}
+
 // A device of the given type (the shared "Testo" by default). It offers the ADC
-// and single-value I/O interfaces only when its type has ADC and outputs. Every
-// step is recorded in calls; the steps named in failing fail with code -100 and
-// the step's name as message.
+// when its type has one and the single-value I/O interfaces when its type has
+// outputs. Every step is recorded in calls; the steps named in failing fail
+// with code -100 and the step's name as message, those in failWith with the
+// error given there. Its ADC delivers the frames of adcSignal at once, as many
+// as asked for up to framesPerCall.
 class Device : public Tavrix::Device,
                public Tavrix::DevAdc,
                public Tavrix::DevInAsyncDig,
@@ -225,7 +328,7 @@ public:
                     Tavrix::DeviceConfig *cfg = new Config,
                     const Tavrix::DeviceTypeInfo *type = TypeInfo::staticInfo())
         : Tavrix::Device(cfg, new Info(type, serial)), Tavrix::DevAdc(this, 32), m_iface(iface),
-          m_location(location), m_withIo(type->adc() != nullptr)
+          m_location(location), m_withAdc(type->adc() != nullptr), m_withIo(type->out() != nullptr)
     {
     }
 
@@ -233,25 +336,28 @@ public:
     QString location() const override { return m_location; }
     bool isOpened() const override { return m_opened; }
     Tavrix::DevicesResolver *childResolver() override { return m_children; }
-    Tavrix::DevAdc *devAdc() override { return m_withIo ? this : nullptr; }
+    Tavrix::DevAdc *devAdc() override { return m_withAdc ? this : nullptr; }
     Tavrix::DevInAsyncDig *devInAsyncDig() override { return m_withIo ? this : nullptr; }
     Tavrix::DevOutAsyncDac *devOutAsyncDac() override { return m_withIo ? this : nullptr; }
     Tavrix::DevOutAsyncDig *devOutAsyncDig() override { return m_withIo ? this : nullptr; }
+    Tavrix::DevOutSync *devOutSync() override { return m_syncOutputs.data(); }
 
-    Tavrix::Error adcGetData(double *, unsigned, unsigned, unsigned, unsigned *recvdSize) override
-    {
-        if (recvdSize)
-            *recvdSize = 0;
-        return Tavrix::Success();
-    }
+    Tavrix::Error adcGetData(double *data, unsigned size, unsigned, unsigned tout,
+                             unsigned *recvdSize) override;
     Tavrix::Error adcEnable() override { return step(QStringLiteral("adcEnable")); }
     Tavrix::Error adcDisable() override { return step(QStringLiteral("adcDisable")); }
 
-    using Tavrix::Device::setDevicInfo;
     using Tavrix::DevAdc::adcSetChStatus;
+    using Tavrix::Device::configMutable;
+    using Tavrix::Device::setDevicInfo;
+    using Tavrix::Device::setLost;
 
     void setLocation(const QString &location) { m_location = location; }
+    // As if opened before the test took it over; nothing is recorded.
+    void setOpened(bool opened) { m_opened = opened; }
     void setChildResolver(Tavrix::DevicesResolver *children) { m_children = children; }
+    // Synchronous outputs (null: none); fakeoutputs.h makes them.
+    void setSyncOutputs(const QSharedPointer<Tavrix::DevOutSync> &outputs) { m_syncOutputs = outputs; }
     int opens() const { return int(calls.count(QStringLiteral("open"))); }
 
     // The stored value of a device with a ValueConfig.
@@ -264,11 +370,26 @@ public:
     }
 
     QStringList failing;
+    QHash<QString, Tavrix::Error> failWith;
     QStringList calls;
     QList<const Tavrix::DeviceConfig *> configured;
     unsigned lastDig = 0, lastMask = 0;
     int lastDacCh = -1;
     double lastDacVal = 0;
+
+    // The ADC script; set before the acquisition starts.
+    Signal adcSignal = counter();
+    quint64 framesPerCall = 1000; // most frames one read delivers
+    quint64 errorAfterFrames = 0; // fail the read once this many frames went out (0: never)
+    quint64 stopAfterFrames = 0;  // deliver nothing more after this many frames (0: never)
+    unsigned looseSamples = 0;    // the first read delivers this many samples, not whole frames
+    // Called in the starting thread before the ADC start step.
+    std::function<void(Device *)> onStart;
+    // Called in the acquisition thread after each read with the samples delivered.
+    std::function<void(unsigned delivered)> afterRead;
+
+    std::atomic<quint64> framesSent{0};
+    std::atomic<int> stopCalls{0};
 
 protected:
     Tavrix::Error protOpen() override
@@ -287,8 +408,17 @@ protected:
         configured.append(cfg);
         return step(QStringLiteral("configure"));
     }
-    Tavrix::Error protAdcStart() override { return step(QStringLiteral("adcStart")); }
-    Tavrix::Error protAdcStop() override { return step(QStringLiteral("adcStop")); }
+    Tavrix::Error protAdcStart() override
+    {
+        if (onStart)
+            onStart(this);
+        return step(QStringLiteral("adcStart"));
+    }
+    Tavrix::Error protAdcStop() override
+    {
+        ++stopCalls;
+        return step(QStringLiteral("adcStop"));
+    }
     Tavrix::Error protInAsyncDig(unsigned *value) override
     {
         *value = 0x5;
@@ -311,15 +441,64 @@ private:
     Tavrix::Error step(const QString &name)
     {
         calls.append(name);
+        if (failWith.contains(name))
+            return failWith.value(name);
         return failing.contains(name) ? Tavrix::Error(-100, name) : Tavrix::Success();
     }
 
     int m_iface;
     QString m_location;
+    bool m_withAdc;
     bool m_withIo;
     bool m_opened = false;
     Tavrix::DevicesResolver *m_children = nullptr;
+    QSharedPointer<Tavrix::DevOutSync> m_syncOutputs;
 };
+
+inline Tavrix::Error Device::adcGetData(double *data, unsigned size, unsigned, unsigned tout,
+                                        unsigned *recvdSize)
+{
+    const Tavrix::DevAdcConfig *cfg = adcConfig();
+    const int k = cfg ? cfg->adcEnabledChCnt() : 0;
+    if (k == 0) {
+        if (recvdSize)
+            *recvdSize = 0;
+        return Tavrix::Success();
+    }
+    if (looseSamples) {
+        const unsigned n = std::min(looseSamples, size);
+        for (unsigned i = 0; i < n; ++i)
+            data[i] = i;
+        looseSamples = 0;
+        if (recvdSize)
+            *recvdSize = n;
+        if (afterRead)
+            afterRead(n);
+        return Tavrix::Success();
+    }
+    if (errorAfterFrames && framesSent >= errorAfterFrames)
+        return Tavrix::Error(-100, QStringLiteral("Injected receive error"));
+    quint64 frames = std::min<quint64>(size / unsigned(k), framesPerCall);
+    if (stopAfterFrames)
+        frames = std::min<quint64>(frames, stopAfterFrames - std::min(stopAfterFrames, quint64(framesSent)));
+    if (errorAfterFrames)
+        frames = std::min<quint64>(frames, errorAfterFrames - framesSent);
+    if (frames == 0) {
+        QThread::msleep(std::min(tout, 5u));
+    } else {
+        const quint64 first = framesSent;
+        for (quint64 f = 0; f < frames; ++f)
+            for (int i = 0; i < k; ++i)
+                data[f * k + i] = adcSignal(i, first + f);
+        framesSent += frames;
+    }
+    const unsigned delivered = unsigned(frames * unsigned(k));
+    if (recvdSize)
+        *recvdSize = delivered;
+    if (afterRead)
+        afterRead(delivered);
+    return Tavrix::Success();
+}
 
 // A device of a plain type (no ADC, no outputs) with a ValueConfig, as the
 // device tree and the network windows see devices.
@@ -330,6 +509,16 @@ inline QSharedPointer<Tavrix::Device> device(const QString &type, const QString 
     if (openFails)
         dev->failing << QStringLiteral("open");
     return QSharedPointer<Tavrix::Device>(dev);
+}
+
+// An open device of the "FakeAdc" type acquiring the given channels at adcFreq.
+inline QSharedPointer<Device> adcDevice(const QString &serial, double adcFreq, const QVector<int> &channels,
+                                        bool externalStart = false)
+{
+    auto *dev = new Device(serial, Tavrix::DeviceInterfaceUnknown, QString(),
+                           new AdcConfig(adcFreq, channels, externalStart), TypeInfo::adcOnly());
+    dev->setOpened(true);
+    return QSharedPointer<Device>(dev);
 }
 
 class SvcRecord : public Tavrix::DeviceSvcRecord

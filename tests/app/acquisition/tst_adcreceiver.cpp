@@ -5,18 +5,18 @@
 #include "acquisition/channelinfo.h"
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
-#include "support/fakeadcdevice.h"
+#include "support/fakedevices.h"
 #include "support/fakeruncontext.h"
 
 using namespace TavrixStudio;
 
 namespace {
 
-using DevPtr = QSharedPointer<FakeAdc::Device>;
+using DevPtr = QSharedPointer<Fake::Device>;
 
 DevPtr makeDevice(const QString &serial, double adcFreq, QVector<int> channels, bool externalStart = false)
 {
-    return DevPtr(new FakeAdc::Device(serial, adcFreq, channels, externalStart));
+    return Fake::adcDevice(serial, adcFreq, channels, externalStart);
 }
 
 // Collects the chunks a receiver publishes (queued into the test's thread).
@@ -144,7 +144,7 @@ private slots:
     {
         DevPtr dev = makeDevice("A", 2000, {0, 1});
         dev->errorAfterFrames = 250;
-        dev->stopError = Tavrix::Error(-5, QStringLiteral("stop failed"));
+        dev->failWith.insert(QStringLiteral("adcStop"), Tavrix::Error(-5, QStringLiteral("stop failed")));
         launcher()->prepareDevices({dev});
         QSignalSpy errors(launcher(), &InReceiveLauncher::deviceError);
         launcher()->procStart();
@@ -163,7 +163,7 @@ private slots:
     void stopErrorAfterCleanRunReported()
     {
         DevPtr dev = makeDevice("A", 2000, {0});
-        dev->stopError = Tavrix::Error(-5, QStringLiteral("stop failed"));
+        dev->failWith.insert(QStringLiteral("adcStop"), Tavrix::Error(-5, QStringLiteral("stop failed")));
         launcher()->prepareDevices({dev});
         QSignalSpy errors(launcher(), &InReceiveLauncher::deviceError);
         launcher()->procStart();
@@ -179,10 +179,10 @@ private slots:
         DevPtr plain = makeDevice("P", 1000, {0});
         DevPtr ext = makeDevice("E", 1000, {0}, true);
         DevPtr broken = makeDevice("B", 1000, {0});
-        broken->startError = Tavrix::Error(-9, QStringLiteral("no start"));
+        broken->failWith.insert(QStringLiteral("adcStart"), Tavrix::Error(-9, QStringLiteral("no start")));
         QStringList order;
         for (const DevPtr &d : {plain, ext, broken})
-            d->onStart = [&order](FakeAdc::Device *dev) { order << dev->serial(); };
+            d->onStart = [&order](Fake::Device *dev) { order << dev->serial(); };
         launcher()->prepareDevices({plain, broken, ext});
         QSignalSpy errors(launcher(), &InReceiveLauncher::deviceError);
         launcher()->procStart();

@@ -25,7 +25,7 @@
 #include "acquisition/inreceivelauncher.h"
 #include "core/log.h"
 #include "shell/framework/datablockprocessplugin.h"
-#include "support/fakeadcdevice.h"
+#include "support/fakedevices.h"
 #include "support/fakeruncontext.h"
 #include "support/testsettings.h"
 
@@ -40,7 +40,7 @@ public:
     Feeder(double chFreq, int channels, const QList<DataBlockProcessPlugin *> &plugins = {}, int helpers = 0)
         : m_dt(1.0 / chFreq)
     {
-        m_dev.reset(new FakeAdc::Device("F", chFreq * channels, QVector<int>(channels, 0)));
+        m_dev = Fake::adcDevice("F", chFreq * channels, QVector<int>(channels, 0));
         for (int i = 0; i < channels; ++i)
             m_channels.append(m_list.add(m_dev, i, QStringLiteral("Channel %1").arg(i + 1)));
         m_next.fill(0, channels);
@@ -85,7 +85,7 @@ public:
 
 private:
     double m_dt;
-    QSharedPointer<FakeAdc::Device> m_dev;
+    QSharedPointer<Fake::Device> m_dev;
     InDataChannelsConfig m_list;
     QVector<QSharedPointer<ChannelInfo>> m_channels;
     QVector<quint64> m_next;
@@ -359,7 +359,7 @@ private slots:
     {
         Feeder f(1e3, 1);
         InDataChannelsConfig other;
-        QSharedPointer<Tavrix::Device> dev(new FakeAdc::Device("X", 1e3, {0}));
+        QSharedPointer<Tavrix::Device> dev = Fake::adcDevice("X", 1e3, {0});
         other.add(dev, 0, "a");
         auto stray = other.add(dev, 0, "b"); // num 1: not in the receiver's run
         QSharedPointer<AdcReceiver::Data> d(new AdcReceiver::Data);
@@ -483,7 +483,7 @@ private slots:
     {
         QFETCH(bool, deleteOnly);
         CountingPlugin plugin;
-        QSharedPointer<FakeAdc::Device> dev(new FakeAdc::Device("W", 2000, {0, 1}));
+        QSharedPointer<Fake::Device> dev = Fake::adcDevice("W", 2000, {0, 1});
         InDataChannelsConfig list;
         const QVector<QSharedPointer<ChannelInfo>> channels{list.add(dev, 0, QStringLiteral("a")),
                                                             list.add(dev, 1, QStringLiteral("b"))};
@@ -525,8 +525,8 @@ private slots:
     // and become the last blocks; a channel without data keeps a null last block.
     void pluginKeepsLastShownBlocks()
     {
-        QSharedPointer<FakeAdc::Device> dev(new FakeAdc::Device("L", 2000, {0, 1}));
-        QSharedPointer<FakeAdc::Device> idle(new FakeAdc::Device("I", 2000, {3}));
+        QSharedPointer<Fake::Device> dev = Fake::adcDevice("L", 2000, {0, 1});
+        QSharedPointer<Fake::Device> idle = Fake::adcDevice("I", 2000, {3});
         idle->stopAfterFrames = 1; // delivers one frame, then nothing: never a whole block
         InReceiveLauncher *launcher = m_context.receiveLauncher();
         launcher->prepareDevices({dev, idle});
@@ -653,7 +653,7 @@ private slots:
     // that dropped nothing.
     void dropWarningOncePerRun()
     {
-        QSharedPointer<FakeAdc::Device> dev(new FakeAdc::Device("D", 20000, {0, 1}));
+        QSharedPointer<Fake::Device> dev = Fake::adcDevice("D", 20000, {0, 1});
         InReceiveLauncher *launcher = m_context.receiveLauncher();
         AdcBlockReceivePlugin plugin;
         plugin.setBlockTime(1.0, 1.0); // blocks of 10 samples
@@ -714,8 +714,8 @@ private slots:
     void blocksOfStoppedRunDropped()
     {
         QFETCH(bool, restart);
-        QSharedPointer<FakeAdc::Device> first(new FakeAdc::Device("A", 2000, {0, 1}));
-        QSharedPointer<FakeAdc::Device> second(new FakeAdc::Device("B", 2000, {0, 1}));
+        QSharedPointer<Fake::Device> first = Fake::adcDevice("A", 2000, {0, 1});
+        QSharedPointer<Fake::Device> second = Fake::adcDevice("B", 2000, {0, 1});
         InReceiveLauncher *launcher = m_context.receiveLauncher();
         AdcBlockReceivePlugin plugin;
         plugin.setBlockTime(10.0, 10.0);
@@ -724,7 +724,7 @@ private slots:
         RecordingPlugin processed(QStringLiteral("processed"), false);
         m_context.appendPlugin(&processed);
         QSignalSpy reemitted(&plugin, &AdcBlockReceivePlugin::receiveBlock);
-        auto start = [&](const QSharedPointer<FakeAdc::Device> &dev) {
+        auto start = [&](const QSharedPointer<Fake::Device> &dev) {
             plugin.procClear();
             launcher->procClear();
             launcher->prepareDevices({dev});
@@ -796,8 +796,8 @@ private slots:
         QFETCH(double, blockTime);
         QFETCH(QString, used);
         // Two channels of the device under test, and a slow device that always fits.
-        QSharedPointer<FakeAdc::Device> dev(new FakeAdc::Device("Fast", 2 * chFreq, {0, 5}));
-        QSharedPointer<FakeAdc::Device> slow(new FakeAdc::Device("Slow", 1.0, {0}));
+        QSharedPointer<Fake::Device> dev = Fake::adcDevice("Fast", 2 * chFreq, {0, 5});
+        QSharedPointer<Fake::Device> slow = Fake::adcDevice("Slow", 1.0, {0});
         InReceiveLauncher *launcher = m_context.receiveLauncher();
         AdcBlockReceivePlugin plugin;
         plugin.setBlockTime(blockTime, blockTime);

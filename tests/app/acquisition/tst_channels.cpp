@@ -4,7 +4,7 @@
 #include "acquisition/channelinfo.h"
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
-#include "support/fakeadcdevice.h"
+#include "support/fakedevices.h"
 #include "support/fakeruncontext.h"
 
 using namespace TavrixStudio;
@@ -37,7 +37,7 @@ private slots:
     void colorsRepeatEveryEight()
     {
         InDataChannelsConfig list;
-        QSharedPointer<Tavrix::Device> dev(new FakeAdc::Device("1", 1000, {0}));
+        QSharedPointer<Tavrix::Device> dev = Fake::adcDevice("1", 1000, {0});
         QSignalSpy appended(&list, &InDataChannelsConfig::append);
         const QVector<QColor> expected = {Qt::blue,     Qt::red,    Qt::green,     Qt::magenta, Qt::darkCyan,
                                           Qt::yellow,   Qt::darkGreen, Qt::black,  Qt::blue};
@@ -88,9 +88,9 @@ private slots:
 
     void launcherNumbersDevicesInOrder()
     {
-        QSharedPointer<Tavrix::Device> a(new FakeAdc::Device("A", 1000, {2, 5}));
-        QSharedPointer<Tavrix::Device> none(new FakeAdc::Device("N", 1000, {}));
-        QSharedPointer<Tavrix::Device> b(new FakeAdc::Device("B", 1000, {0, 31}));
+        QSharedPointer<Tavrix::Device> a = Fake::adcDevice("A", 1000, {2, 5});
+        QSharedPointer<Tavrix::Device> none = Fake::adcDevice("N", 1000, {});
+        QSharedPointer<Tavrix::Device> b = Fake::adcDevice("B", 1000, {0, 31});
         InReceiveLauncher *launcher = m_context.receiveLauncher();
         launcher->prepareDevices({a, none, b});
         const auto &chs = m_context.channelsConfig()->channels();

@@ -3,20 +3,20 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "fakeoutdevice.h"
 #include "output/dacsignalsin.h"
 #include "output/outsiggenaration.h"
+#include "support/fakeoutputs.h"
 
 using TavrixStudio::OutSigGenaration;
 using DevPtr = QSharedPointer<Tavrix::Device>;
 
 namespace {
 
-QSharedPointer<FakeOutDevice> device(const FakeOutTypeInfo *type, const QString &serial, bool enabled,
-                                     bool withSignal, bool withMode = true)
+QSharedPointer<Fake::Device> device(const Fake::TypeInfo *type, const QString &serial, bool enabled,
+                                    bool withSignal, bool withMode = true)
 {
-    auto dev = QSharedPointer<FakeOutDevice>::create(type, serial, withMode);
-    Tavrix::DevOutSyncConfig *cfg = dev->outSyncConfigMutable();
+    QSharedPointer<Fake::Device> dev = Fake::outDevice(type, serial, withMode);
+    Tavrix::DevOutSyncConfig *cfg = dev->devOutSync()->outSyncConfigMutable();
     if (withSignal)
         cfg->outSyncDacSetSignal(0, QSharedPointer<Tavrix::DacSignalSin>::create(1.0, 0.0, 1000.0, 0.0, false));
     cfg->outSyncDacChEnable(0, enabled);
@@ -30,7 +30,7 @@ class TestOutSigGenaration : public QObject
 {
     Q_OBJECT
 
-    FakeOutTypeInfo m_type;
+    Fake::TypeInfo m_type = Fake::TypeInfo::outputsOnly();
 
     void run(OutSigGenaration &plugin, const QList<DevPtr> &devs)
     {
@@ -56,15 +56,15 @@ private slots:
         auto idle = device(&m_type, "1", false, true);
         auto noSignal = device(&m_type, "2", true, false);
         auto noOutputs = device(&m_type, "3", true, true);
-        noOutputs->hasOutSync = false;
+        noOutputs->setSyncOutputs(nullptr);
         auto generating = device(&m_type, "4", true, true);
         QSignalSpy errors(&plugin, &OutSigGenaration::deviceError);
 
         run(plugin, {idle, noSignal, noOutputs, generating});
         QCOMPARE(plugin.devices(), QList<DevPtr>{generating});
         QCOMPARE(plugin.runningDevs(), 1);
-        QVERIFY(generating->outSyncGenRunning());
-        QVERIFY(!idle->outSyncGenRunning());
+        QVERIFY(generating->devOutSync()->outSyncGenRunning());
+        QVERIFY(!idle->devOutSync()->outSyncGenRunning());
         QCOMPARE(errors.count(), 0);
 
         stop(plugin);
@@ -94,7 +94,7 @@ private slots:
     {
         OutSigGenaration plugin;
         auto dev = device(&m_type, "1", true, true);
-        dev->mode->startError = Tavrix::Error(-7, "no start", Tavrix::Error::ErrorTypeModuleApi);
+        Fake::outMode(dev)->startError = Tavrix::Error(-7, "no start", Tavrix::Error::ErrorTypeModuleApi);
         QSignalSpy errors(&plugin, &OutSigGenaration::deviceError);
         run(plugin, {dev});
         QCOMPARE(errors.count(), 1);
@@ -114,23 +114,23 @@ private slots:
         QSignalSpy errors(&plugin, &OutSigGenaration::deviceError);
         QSignalSpy underflows(&plugin, &OutSigGenaration::deviceGenUnderflow);
         run(plugin, {other, dev});
-        QCOMPARE(plugin.getDev(dev->outSyncStatusTracker()), DevPtr(dev));
+        QCOMPARE(plugin.getDev(dev->devOutSync()->outSyncStatusTracker()), DevPtr(dev));
         QCOMPARE(plugin.getDev(nullptr), DevPtr());
 
-        dev->mode->raiseError(Tavrix::Error(-9, "send failed", Tavrix::Error::ErrorTypeModuleApi));
+        Fake::outMode(dev)->raiseError(Tavrix::Error(-9, "send failed", Tavrix::Error::ErrorTypeModuleApi));
         QTRY_COMPARE(errors.count(), 1);
         QCOMPARE(errors.at(0).at(0).value<DevPtr>(), DevPtr(dev));
         QCOMPARE(errors.at(0).at(2).toString(), QString("Data generation error"));
         QCOMPARE(errors.at(0).at(3).toString(), QString("Error occured during data generation"));
         // The error ended that device's generation only.
         QCOMPARE(plugin.runningDevs(), 1);
-        dev->mode->raiseUnderflow();
+        Fake::outMode(dev)->raiseUnderflow();
         QTRY_COMPARE(underflows.count(), 1);
         QCOMPARE(underflows.at(0).at(0).value<DevPtr>(), DevPtr(dev));
 
         plugin.procStopRequest();
-        other->mode->raiseError(Tavrix::Error(-9, "late", Tavrix::Error::ErrorTypeModuleApi));
-        other->mode->raiseUnderflow();
+        Fake::outMode(other)->raiseError(Tavrix::Error(-9, "late", Tavrix::Error::ErrorTypeModuleApi));
+        Fake::outMode(other)->raiseUnderflow();
         QCoreApplication::processEvents();
         QCOMPARE(errors.count(), 1);
         QCOMPARE(underflows.count(), 1);
@@ -138,7 +138,7 @@ private slots:
 
         // The next run reports again.
         run(plugin, {dev});
-        dev->mode->raiseUnderflow();
+        Fake::outMode(dev)->raiseUnderflow();
         QTRY_COMPARE(underflows.count(), 2);
         stop(plugin);
     }

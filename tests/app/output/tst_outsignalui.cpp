@@ -12,13 +12,13 @@
 #include <cmath>
 #include <memory>
 
-#include "fakeoutdevice.h"
-#include "support/modaldialog.h"
 #include "output/dacsignaldialog.h"
 #include "output/dacsignalpulse.h"
 #include "output/dacsignalsin.h"
 #include "output/outsignalconfigctl.h"
 #include "output/outsignalfabric.h"
+#include "support/fakeoutputs.h"
+#include "support/modaldialog.h"
 
 namespace {
 
@@ -97,9 +97,9 @@ private slots:
         QFETCH(QString, type);
         QFETCH(QStringList, labels);
         QFETCH(QList<double>, values);
-        FakeOutInfo info;
-        info.range = range;
-        FakeOutConfig cfg(&info);
+        Fake::TypeInfo info = Fake::TypeInfo::outputsOnly();
+        info.dacRange = range;
+        Fake::SyncOutConfig cfg(&info);
         DacSignalDialog dialog(nullptr, &info, &cfg, 0);
         QCOMPARE(typeBox(&dialog)->currentText(), QString("Const"));
         selectType(&dialog, type);
@@ -114,8 +114,8 @@ private slots:
 
     void storedSignalShownAgainAfterSwitchingTypes()
     {
-        FakeOutInfo info;
-        FakeOutConfig cfg(&info);
+        Fake::TypeInfo info = Fake::TypeInfo::outputsOnly();
+        Fake::SyncOutConfig cfg(&info);
         cfg.outSyncDacSetSignal(1, QSharedPointer<Tavrix::DacSignalPulse>::create(2.0, -1.0, 500.0, 0.25));
         DacSignalDialog dialog(nullptr, &info, &cfg, 1);
         QCOMPARE(typeBox(&dialog)->currentText(), QString("Pulse"));
@@ -137,8 +137,8 @@ private slots:
 
     void okWritesSignalAndPresetButNotTheEnableFlag()
     {
-        FakeOutInfo info;
-        FakeOutConfig cfg(&info);
+        Fake::TypeInfo info = Fake::TypeInfo::outputsOnly();
+        Fake::SyncOutConfig cfg(&info);
         DacSignalDialog dialog(nullptr, &info, &cfg, 0);
         selectType(&dialog, "Sinus");
         field(&dialog, "Frequency")->setValue(1000.0);
@@ -166,8 +166,8 @@ private slots:
 
     void presetValueOnlyEditableForSpecifiedValueButAlwaysStored()
     {
-        FakeOutInfo info;
-        FakeOutConfig cfg(&info);
+        Fake::TypeInfo info = Fake::TypeInfo::outputsOnly();
+        Fake::SyncOutConfig cfg(&info);
         Tavrix::DacPreset stored{Tavrix::OutSyncPresetValue, -2.0};
         cfg.outSyncDacSetPreset(0, stored);
         DacSignalDialog dialog(nullptr, &info, &cfg, 0);
@@ -190,9 +190,9 @@ private slots:
 
     void withoutPresetSupportOnlyTheSignalChanges()
     {
-        FakeOutInfo info;
+        Fake::TypeInfo info = Fake::TypeInfo::outputsOnly();
         info.presetSupport = false;
-        FakeOutConfig cfg(&info);
+        Fake::SyncOutConfig cfg(&info);
         Tavrix::DacPreset stored{Tavrix::OutSyncPresetNoChange, 4.0};
         cfg.outSyncDacSetPreset(0, stored);
         DacSignalDialog dialog(nullptr, &info, &cfg, 0);
@@ -207,9 +207,9 @@ private slots:
 
     void rowsShowTheConfiguration()
     {
-        FakeOutInfo info;
+        Fake::TypeInfo info = Fake::TypeInfo::outputsOnly();
         info.dacChannels = 1;
-        auto cfg = QSharedPointer<FakeOutConfig>::create(&info);
+        auto cfg = QSharedPointer<Fake::SyncOutConfig>::create(&info);
         cfg->outSyncDacSetSignal(0, QSharedPointer<Tavrix::DacSignalSin>::create(1.0, 0.0, 1000.0, 0.0, false));
         cfg->outSyncDacChEnable(0, true);
         Rows rows;
@@ -238,8 +238,8 @@ private slots:
     void tickingWithoutSignalAsksForOne()
     {
         QFETCH(bool, accept);
-        FakeOutInfo info;
-        auto cfg = QSharedPointer<FakeOutConfig>::create(&info);
+        Fake::TypeInfo info = Fake::TypeInfo::outputsOnly();
+        auto cfg = QSharedPointer<Fake::SyncOutConfig>::create(&info);
         Rows rows;
         OutSignalConfigCtl ctl(&rows.window, cfg, &info, rows.boxList(), rows.editList(), true);
         TavrixTest::ModalWatcher expect(QStringLiteral("The signal dialog"), [accept](QWidget *w) {
@@ -261,8 +261,8 @@ private slots:
 
     void clickingTheLineOfADisabledChannelKeepsItDisabled()
     {
-        FakeOutInfo info;
-        auto cfg = QSharedPointer<FakeOutConfig>::create(&info);
+        Fake::TypeInfo info = Fake::TypeInfo::outputsOnly();
+        auto cfg = QSharedPointer<Fake::SyncOutConfig>::create(&info);
         Rows rows;
         OutSignalConfigCtl ctl(&rows.window, cfg, &info, rows.boxList(), rows.editList(), true);
         TavrixTest::ModalWatcher expect(QStringLiteral("The signal dialog"), [](QWidget *w) {
@@ -280,8 +280,8 @@ private slots:
 
     void readOnlyRowsShowButCannotBeChanged()
     {
-        FakeOutInfo info;
-        auto cfg = QSharedPointer<FakeOutConfig>::create(&info);
+        Fake::TypeInfo info = Fake::TypeInfo::outputsOnly();
+        auto cfg = QSharedPointer<Fake::SyncOutConfig>::create(&info);
         cfg->outSyncDacSetSignal(0, QSharedPointer<Tavrix::DacSignalPulse>::create(1.0, 0.0, 1000.0, 0.25));
         cfg->outSyncDacChEnable(0, true);
         Rows rows;

@@ -20,7 +20,7 @@
 #include "processing/plotconfigdialog.h"
 #include "processing/spectrumgraphplugin.h"
 #include "processing/spectrumplugin.h"
-#include "support/fakeadcdevice.h"
+#include "support/fakedevices.h"
 #include "support/fakeruncontext.h"
 #include "support/modaldialog.h"
 #include "support/testsettings.h"
@@ -73,7 +73,7 @@ public:
 private:
     QWidget m_central;
     QVBoxLayout *m_layout = new QVBoxLayout(&m_central);
-    QSharedPointer<FakeAdc::Device> m_dev{new FakeAdc::Device("G", 1e5, {0, 3, 9})};
+    QSharedPointer<Fake::Device> m_dev = Fake::adcDevice("G", 1e5, {0, 3, 9});
     SpectrumPlugin *m_spectrum = nullptr;
     BlockTimeGraphPlugin *m_time = nullptr;
     SpectrumGraphPlugin *m_spectrumGraph = nullptr;

@@ -1,6 +1,6 @@
 #include "acquisition/indatachannelsconfig.h"
 #include "processing/channelsignalparampanel.h"
-#include "support/fakeadcdevice.h"
+#include "support/fakedevices.h"
 
 #include <QTableWidget>
 #include <QtTest>
@@ -8,18 +8,6 @@
 #include <thread>
 
 using namespace TavrixStudio;
-
-namespace {
-
-// A device whose connection the test can cut and restore.
-class LosableDevice : public FakeAdc::Device
-{
-public:
-    explicit LosableDevice(const QString &serial) : FakeAdc::Device(serial, 1e5, {0, 1}) {}
-    using Tavrix::Device::setLost;
-};
-
-} // namespace
 
 class TestParamPanel : public QObject
 {
@@ -44,8 +32,9 @@ private:
                    item(row, 3)->toolTip().contains(QLatin1String("stopped answering"));
         }
 
-        QSharedPointer<LosableDevice> lost{new LosableDevice(QStringLiteral("A"))};
-        QSharedPointer<LosableDevice> other{new LosableDevice(QStringLiteral("B"))};
+        // Devices whose connection the test cuts and restores.
+        QSharedPointer<Fake::Device> lost = Fake::adcDevice(QStringLiteral("A"), 1e5, {0, 1});
+        QSharedPointer<Fake::Device> other = Fake::adcDevice(QStringLiteral("B"), 1e5, {0, 1});
         InDataChannelsConfig channels;
         ChannelSignalParamPanel panel;
         QVector<QSharedPointer<ChannelInfo>> ch;

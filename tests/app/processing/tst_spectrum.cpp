@@ -13,7 +13,7 @@
 #include "processing/acdcestimateplugin.h"
 #include "processing/channelsignalparampanel.h"
 #include "processing/spectrumplugin.h"
-#include "support/fakeadcdevice.h"
+#include "support/fakedevices.h"
 #include "support/fakeruncontext.h"
 
 #include <vexal.h>
@@ -65,7 +65,7 @@ private:
         return QStringLiteral("<no column>");
     }
 
-    QSharedPointer<FakeAdc::Device> m_dev{new FakeAdc::Device("S", 1e5, {0})};
+    QSharedPointer<Fake::Device> m_dev = Fake::adcDevice("S", 1e5, {0});
     QSharedPointer<ChannelInfo> m_ch;
     ACDCEstimatePlugin *m_acdc = nullptr;
     SpectrumPlugin *m_spectrum = nullptr;

@@ -7,7 +7,7 @@
 #include "acquisition/inreceivelauncher.h"
 #include "processing/spectrumgraphplugin.h"
 #include "processing/spectrumplugin.h"
-#include "support/fakeadcdevice.h"
+#include "support/fakedevices.h"
 #include "support/fakeruncontext.h"
 
 using namespace TavrixStudio;
@@ -38,8 +38,8 @@ void TestSpectrumToggle::toggleDuringUnpacedRun()
 
     // Not tied to the clock: a read returns 100 ms of signal at once.
     const double chFreq = 10000.0;
-    QSharedPointer<FakeAdc::Device> dev(new FakeAdc::Device("T", 2 * chFreq, {0, 1}));
-    dev->signal = FakeAdc::sine(1.0, 1000.0, chFreq);
+    QSharedPointer<Fake::Device> dev = Fake::adcDevice("T", 2 * chFreq, {0, 1});
+    dev->adcSignal = Fake::sine(1.0, 1000.0, chFreq);
     dev->afterRead = [](unsigned) { QThread::msleep(1); };
     blocks.setBlockTime(10.0, 10.0);
 

@@ -10,7 +10,7 @@
 #include "processing/spectrumplugin.h"
 #include "shell/environment.h"
 #include "shell/settingsdialog.h"
-#include "support/fakeadcdevice.h"
+#include "support/fakedevices.h"
 #include "support/modaldialog.h"
 #include "support/testsettings.h"
 
@@ -46,7 +46,7 @@ class TestSettingsDialog : public QObject
 
     QWidget m_central;
     QVBoxLayout *m_layout = new QVBoxLayout(&m_central);
-    QSharedPointer<FakeAdc::Device> m_dev{new FakeAdc::Device("G", 1e5, {0, 3, 9})};
+    QSharedPointer<Fake::Device> m_dev = Fake::adcDevice("G", 1e5, {0, 3, 9});
     SpectrumPlugin *m_spectrum = nullptr;
     BlockTimeGraphPlugin *m_time = nullptr;
     SpectrumGraphPlugin *m_spectrumGraph = nullptr;
