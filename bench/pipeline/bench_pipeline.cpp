@@ -177,6 +177,18 @@ int redrawBench(QApplication &app, const QList<ProcessPlugin *> &plugins, double
     return 0;
 }
 
+// The run up to its start, as the main window prepares it: the last results
+// cleared, the receivers of the devices prepared, then every other plugin.
+void prepareRun(Environment *env, const QList<QSharedPointer<Tavrix::Device>> &devices)
+{
+    for (ProcessPlugin *p : env->plugins())
+        p->procClear();
+    env->receiveLauncher()->prepareDevices(devices);
+    for (ProcessPlugin *p : env->plugins())
+        if (p != env->receiveLauncher())
+            p->procStartPrepare();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -261,12 +273,7 @@ int main(int argc, char **argv)
     if (keydialog) {
         // Prepared only now: a module started early overflows while the idle presses run.
         const auto start = [env, &devices] {
-            for (ProcessPlugin *p : env->plugins())
-                p->procClear();
-            env->receiveLauncher()->prepareDevices(devices);
-            for (ProcessPlugin *p : env->plugins())
-                if (p != env->receiveLauncher())
-                    p->procStartPrepare();
+            prepareRun(env, devices);
             for (ProcessPlugin *p : env->plugins())
                 p->procStart();
         };
@@ -282,12 +289,7 @@ int main(int argc, char **argv)
             dev->close();
         return rc;
     }
-    for (ProcessPlugin *p : env->plugins())
-        p->procClear();
-    env->receiveLauncher()->prepareDevices(devices);
-    for (ProcessPlugin *p : env->plugins())
-        if (p != env->receiveLauncher())
-            p->procStartPrepare();
+    prepareRun(env, devices);
     if (redraw)
         return redrawBench(app, plugins, seconds);
     RecordController recorder;
