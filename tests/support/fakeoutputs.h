@@ -2,8 +2,8 @@
 
 // Synchronous outputs for the tests' own device (fakedevices.h): a
 // configuration with the output part, a streamed mode that only records
-// whether it runs, and the output controller that addSyncOutputs() gives a
-// device. Apart from the device family because they need the output library.
+// whether it runs, and the output controller that outDevice() gives a device.
+// In a header of their own because they need the output library.
 //
 // Threads: the test's thread (the GUI thread) only, as the output controller.
 
@@ -84,26 +84,19 @@ private:
     Device *m_device;
 };
 
-// Gives dev synchronous outputs; without a mode, preparing them fails.
-inline SyncOutputs *addSyncOutputs(Device *dev, bool withMode = true)
-{
-    auto *outputs = new SyncOutputs(dev, withMode);
-    dev->setSyncOutputs(QSharedPointer<Tavrix::DevOutSync>(outputs));
-    return outputs;
-}
-
-// A device of the given type with outputs (Fake::TypeInfo::outputsOnly() or
-// the like), a SyncOutConfig and synchronous outputs.
+// An open device of the given type with outputs (Fake::TypeInfo::outputsOnly()
+// or the like), a SyncOutConfig and synchronous outputs; without a mode,
+// preparing them fails.
 inline QSharedPointer<Device> outDevice(const TypeInfo *type, const QString &serial, bool withMode = true)
 {
     QSharedPointer<Device> dev(
         new Device(serial, Tavrix::DeviceInterfaceUnknown, QString(), new SyncOutConfig(type), type));
     dev->setOpened(true);
-    addSyncOutputs(dev.data(), withMode);
+    dev->setSyncOutputs(QSharedPointer<Tavrix::DevOutSync>(new SyncOutputs(dev.data(), withMode)));
     return dev;
 }
 
-// The mode registered by addSyncOutputs(), or null.
+// The mode of a device made by outDevice(), or null.
 inline OutMode *outMode(const QSharedPointer<Device> &dev)
 {
     auto *outputs = static_cast<SyncOutputs *>(dev->devOutSync());
