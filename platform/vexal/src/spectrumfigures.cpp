@@ -155,6 +155,40 @@ int firstIndexOf(const double *a, int begin, int end, double value)
     return begin;
 }
 
+// Bins scanned together when the place of the largest value is wanted too.
+constexpr int kScanChunk = 2048;
+
+// scanRun in chunks, noting the first chunk that holds the largest value, so
+// that finding its index afterwards reads one short, cache-warm chunk
+// instead of the whole run again.
+struct IndexedScan
+{
+    RunScan scan;
+    int bestChunk = 0;
+    int end = 0;
+    int bestIndex(const double *a) const
+    {
+        return firstIndexOf(a, bestChunk, std::min(end, bestChunk + kScanChunk), scan.best);
+    }
+};
+
+IndexedScan scanRunIndexed(const double *a, int begin, int end, bool squares)
+{
+    IndexedScan r;
+    r.bestChunk = begin;
+    r.end = end;
+    for (int c = begin; c < end; c += kScanChunk) {
+        const RunScan part = scanRun(a, c, std::min(end, c + kScanChunk), squares);
+        if (c == begin || part.best > r.scan.best) {
+            r.scan.best = part.best;
+            r.bestChunk = c;
+        }
+        r.scan.sumOfSquares += part.sumOfSquares;
+        r.scan.flags |= part.flags;
+    }
+    return r;
+}
+
 // First index from k below end whose tag is not TagNoise (or end), eight tags at a time.
 int noiseRunEnd(const unsigned char *tags, int k, int end)
 {
@@ -191,8 +225,9 @@ int findPeak(const SpectrumView &s, int lastBin, PeakResult *peak)
     if (lastBin <= L)
         return checkValues(s.amp, s.bins) != VEXAL_OK ? VEXAL_ERR_NOT_FINITE : VEXAL_ERR_NO_PEAK;
     // Every bin is read once below, and checked on the way.
-    const RunScan scan = scanRun(s.amp, L + 1, lastBin + 1, false);
-    const int k0 = firstIndexOf(s.amp, L + 1, lastBin + 1, scan.best);
+    const IndexedScan indexed = scanRunIndexed(s.amp, L + 1, lastBin + 1, false);
+    const RunScan &scan = indexed.scan;
+    const int k0 = indexed.bestIndex(s.amp);
     const double best = s.amp[k0];
     // The strongest bin of the whole spectrum, for the leakage threshold.
     double strongest = best;
@@ -292,27 +327,24 @@ int calcFigures(const SpectrumView &view, int harmonics, double fundamentalBin, 
     double noiseSum = 0.0;
     double noiseBins = 0.0;
     // The spur: the first of the largest noise bins.
-    int spurBegin = -1;
-    int spurEnd = -1;
-    double spurBest = 0.0;
+    IndexedScan spurRun;
+    bool anyNoise = false;
     for (int k = 0; k <= last;) {
         if (tags[k] != TagNoise) {
             ++k;
             continue;
         }
         const int end = noiseRunEnd(tags, k + 1, last + 1);
-        const RunScan scan = scanRun(s.amp, k, end, true);
-        noiseSum += scan.sumOfSquares;
+        const IndexedScan run = scanRunIndexed(s.amp, k, end, true);
+        noiseSum += run.scan.sumOfSquares;
         noiseBins += end - k;
-        flags |= scan.flags;
-        if (spurBegin < 0 || scan.best > spurBest) {
-            spurBegin = k;
-            spurEnd = end;
-            spurBest = scan.best;
-        }
+        flags |= run.scan.flags;
+        if (!anyNoise || run.scan.best > spurRun.scan.best)
+            spurRun = run;
+        anyNoise = true;
         k = end;
     }
-    const int spurBin = spurBegin < 0 ? -1 : firstIndexOf(s.amp, spurBegin, spurEnd, spurBest);
+    const int spurBin = anyNoise ? spurRun.bestIndex(s.amp) : -1;
     if (spurBin < 0)
         return checkValues(s.amp, s.bins) != VEXAL_OK ? VEXAL_ERR_NOT_FINITE : VEXAL_ERR_SIZE;
     if (flagged(flags))

@@ -151,28 +151,35 @@ int acdcPlain(const double *x, int32_t count, double *dc, double *ac)
     return VEXAL_OK;
 }
 
-int acdcWindowed(const WindowTables &t, const double *x, double *dc, double *ac)
+// Sum over every sample of f(w[i], x[i]) with the window from its half table:
+// two partial sums each half (independent add chains, a little less rounding).
+template <class F>
+double windowedSum(const WindowTables &t, const double *x, F f)
 {
-    const double *w = t.scaledWindow.data();
-    // Two partial sums each: independent add chains, and a little less rounding.
+    const double *h = t.scaledHalf.data();
+    const int half = t.n / 2;
     double sum[2] = {0.0, 0.0};
     int i = 0;
-    for (; i + 2 <= t.n; i += 2) {
-        sum[0] += w[i] * x[i];
-        sum[1] += w[i + 1] * x[i + 1];
+    for (; i + 1 <= half; i += 2) {
+        sum[0] += f(h[i], x[i]);
+        sum[1] += f(h[i + 1], x[i + 1]);
     }
-    if (i < t.n)
-        sum[0] += w[i] * x[i];
-    const double mean = (sum[0] + sum[1]) / t.scaledSum;
-    double sq[2] = {0.0, 0.0};
-    for (i = 0; i + 2 <= t.n; i += 2) {
-        sq[0] += w[i] * (x[i] - mean) * (x[i] - mean);
-        sq[1] += w[i + 1] * (x[i + 1] - mean) * (x[i + 1] - mean);
+    for (; i <= half; ++i)
+        sum[0] += f(h[i], x[i]);
+    for (; i + 1 < t.n; i += 2) {
+        sum[0] += f(h[t.n - i], x[i]);
+        sum[1] += f(h[t.n - i - 1], x[i + 1]);
     }
-    if (i < t.n)
-        sq[0] += w[i] * (x[i] - mean) * (x[i] - mean);
+    for (; i < t.n; ++i)
+        sum[0] += f(h[t.n - i], x[i]);
+    return sum[0] + sum[1];
+}
+
+int acdcWindowed(const WindowTables &t, const double *x, double *dc, double *ac)
+{
+    const double mean = windowedSum(t, x, [](double w, double v) { return w * v; }) / t.scaledSum;
+    const double sqSum = windowedSum(t, x, [mean](double w, double v) { return w * (v - mean) * (v - mean); });
     *dc = mean;
-    const double sqSum = sq[0] + sq[1];
     *ac = std::sqrt(sqSum / t.scaledSum);
     return VEXAL_OK;
 }
@@ -267,12 +274,19 @@ int vexal_scaled_window(const double *samples, int32_t n, int32_t window_code, i
         const auto tables = WindowCache::get(n);
         if (!tables)
             return VEXAL_ERR_NO_MEMORY;
-        const double *w = tables->window->scaledWindow.data();
+        // The second half reads the half table backwards (w[i] == w[N - i]).
+        const double *w = tables->window->scaledHalf.data();
+        const int32_t half = n / 2;
         std::uint64_t flags = 0;
-        for (int32_t i = 0; i < n; ++i) {
+        for (int32_t i = 0; i <= half; ++i) {
             const double x = samples[i];
             flags |= nonFiniteFlag(x);
             windowed[i] = x * w[i];
+        }
+        for (int32_t i = half + 1; i < n; ++i) {
+            const double x = samples[i];
+            flags |= nonFiniteFlag(x);
+            windowed[i] = x * w[n - i];
         }
         if (flagged(flags))
             return VEXAL_ERR_NOT_FINITE;

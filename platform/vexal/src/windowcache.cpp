@@ -38,7 +38,7 @@ int findLocked(const Cache &c, int n)
 
 } // namespace
 
-WindowTables::WindowTables(int size) : n(size), scaledWindow(static_cast<std::size_t>(size))
+WindowTables::WindowTables(int size) : n(size), scaledHalf(static_cast<std::size_t>(size / 2 + 1))
 {
     // One cosine table of a full period; cos(2 pi k i / N) is entry (k*i) mod N,
     // which keeps every argument small and exact.
@@ -47,26 +47,30 @@ WindowTables::WindowTables(int size) : n(size), scaledWindow(static_cast<std::si
     for (int i = 0; i < n; ++i)
         cosTable[static_cast<std::size_t>(i)] = std::cos(step * i);
 
-    double sum = 0.0;
-    double sumSq = 0.0;
-    for (int i = 0; i < n; ++i) {
+    const int half = n / 2;
+    for (int i = 0; i <= half; ++i) {
         double w = kCoeffs[0];
         for (int k = 1; k < 7; ++k) {
             const auto idx = static_cast<std::size_t>((static_cast<std::int64_t>(k) * i) % n);
             w += (k % 2 ? -kCoeffs[k] : kCoeffs[k]) * cosTable[idx];
         }
-        scaledWindow[static_cast<std::size_t>(i)] = w;
+        scaledHalf[static_cast<std::size_t>(i)] = w;
+    }
+    double sum = 0.0;
+    double sumSq = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double w = scaled(i);
         sum += w;
         sumSq += w * w;
     }
     coherentGain = sum / n;
     enbwBins = n * sumSq / (sum * sum);
     const double inv = 1.0 / coherentGain;
-    scaledSum = 0.0;
-    for (double &w : scaledWindow) {
+    for (double &w : scaledHalf)
         w *= inv;
-        scaledSum += w;
-    }
+    scaledSum = 0.0;
+    for (int i = 0; i < n; ++i)
+        scaledSum += scaled(i);
 }
 
 SizeTables::SizeTables(std::shared_ptr<const WindowTables> w, fftw_plan p, bool m)

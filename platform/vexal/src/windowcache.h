@@ -15,9 +15,13 @@ struct WindowTables
     int n = 0;
     double coherentGain = 0.0;
     double enbwBins = 0.0;
-    // Window divided by its coherent gain; sums to scaledSum (N up to rounding).
-    std::vector<double> scaledWindow;
+    // First half of the window divided by its coherent gain, entries 0..N/2.
+    // The periodic window is symmetric, w[i] == w[N - i], so half a table
+    // serves every sample and a block reads half the memory. The whole
+    // window sums to scaledSum (N up to rounding).
+    std::vector<double> scaledHalf;
     double scaledSum = 0.0;
+    double scaled(int i) const { return scaledHalf[static_cast<std::size_t>(i <= n / 2 ? i : n - i)]; }
 };
 
 // The window tables and the real-to-complex FFT plan of one size. Immutable
