@@ -47,6 +47,8 @@ public:
     // True from start() until run() has returned; unlike isRunning() it is already
     // false when the queued finished() reaches the main thread.
     bool isReceiving() const { return isRunning() && !m_done; }
+    // True once stopRequest() was called; any thread.
+    bool isStopRequested() const { return m_stop.load(); }
 
     // Samples per channel in one chunk at the given per-channel interval (s).
     static int chunkSamples(double dt);
