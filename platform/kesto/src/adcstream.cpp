@@ -146,6 +146,20 @@ void AdcStream::generateChannel(Lch &l, std::uint64_t frame, unsigned frames, st
         return;
     }
     const double lo = double(l.lo), hi = double(l.hi), scale = l.scale, noise = l.noise;
+    const std::uint32_t tag = l.tag;
+    if (!l.zero && !l.diff) {
+        // The usual input: the source's and the noise's state stay in
+        // registers, and their two chains of steps overlap.
+        NoiseRng rng = l.rng;
+        const auto emit = [&](unsigned j, double v) {
+            if (noise > 0.0)
+                v += noise * rng.gaussian();
+            out[std::size_t(j) * stride] = tag | (std::uint32_t(toCode(v * scale, lo, hi)) & 0xffffffu);
+        };
+        l.pos.runClean(frames, emit);
+        l.rng = rng;
+        return;
+    }
     const double zeroVolts = (double(l.phys) - 15.5) * 4e-6;
     for (unsigned j = 0; j < frames; ++j, out += stride) {
         double v = zeroVolts;
