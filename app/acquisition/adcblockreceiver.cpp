@@ -180,7 +180,15 @@ void AdcBlockReceiver::cutChunk(ChProcInfo &info, const AdcReceiver::Data &chunk
     const double *src = chunk.values.constData();
     quint64 left = quint64(chunk.values.size());
     while (left > 0) {
-        if (!info.inInterval && info.count < blockLen) {
+        if (!info.inInterval && info.count == 0 && left >= blockLen) {
+            // The whole block lies in this chunk: one copy straight into the
+            // block, and the chunk's own vector when the block is all of it.
+            const int offset = chunk.values.size() - int(left);
+            info.values = chunk.values.mid(offset, int(blockLen));
+            src += blockLen;
+            left -= blockLen;
+            info.count = blockLen;
+        } else if (!info.inInterval && info.count < blockLen) {
             const quint64 n = std::min(blockLen - info.count, left);
             if (info.values.capacity() < int(blockLen))
                 info.values.reserve(int(blockLen)); // blockLen never exceeds MaxBlockSamples

@@ -52,6 +52,8 @@ public:
 
     // Samples per channel in one chunk at the given per-channel interval (s).
     static int chunkSamples(double dt);
+    // Splits m frames of k interleaved samples into the k arrays of out.
+    static void deinterleave(const double *frames, int k, int m, double *const *out);
 
 public slots:
     void stopRequest();

@@ -48,6 +48,7 @@
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
 #include "acquisition/recordcontroller.h"
+#include "acquisition/streammemory.h"
 #include "kesto/kestoconfig.h"
 #include "kesto/nuvik.h"
 #include "processing/acdcestimateplugin.h"
@@ -183,6 +184,7 @@ int redrawBench(QApplication &app, const QList<ProcessPlugin *> &plugins, double
 
 int main(int argc, char **argv)
 {
+    keepStreamMemory(); // as the application does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
