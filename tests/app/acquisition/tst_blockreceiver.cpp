@@ -180,6 +180,12 @@ private:
     bool m_open;
 };
 
+std::mutex &handOverLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 // Runs a receiver's worker side in a thread of its own, as the plugin does;
 // on the way out it opens the gate and hands the receiver back to this thread.
 class WorkerThread
@@ -194,8 +200,22 @@ public:
     {
         m_gate.open();
         QThread *home = QThread::currentThread();
+        // QtCore hands the call over and back under locks the thread checker
+        // cannot see; this mutex orders both ways for it. The call takes it
+        // before reading its captures, hence a mutex reached without them.
+        std::unique_lock<std::mutex> lock(handOverLock());
         QMetaObject::invokeMethod(
-            &m_receiver, [this, home] { m_receiver.moveToThread(home); }, Qt::BlockingQueuedConnection);
+            &m_receiver,
+            [this, home] {
+                std::lock_guard<std::mutex> guard(handOverLock());
+                m_receiver.moveToThread(home);
+                m_movedBack = true;
+                m_moved.notify_all();
+            },
+            Qt::QueuedConnection);
+        if (!m_moved.wait_for(lock, std::chrono::seconds(10), [this] { return m_movedBack; }))
+            qFatal("the worker did not hand the receiver back");
+        lock.unlock();
         m_thread.quit();
         m_thread.wait();
     }
@@ -204,6 +224,8 @@ private:
     AdcBlockReceiver &m_receiver;
     GatePlugin &m_gate;
     QThread m_thread;
+    std::condition_variable m_moved;
+    bool m_movedBack = false;
 };
 
 QList<QSharedPointer<Tavrix::LogMessage>> warningsFrom(const QList<QSharedPointer<Tavrix::LogMessage>> &all,
