@@ -100,6 +100,11 @@ qint64 AdcBlockReceivePlugin::queueLimit() const
     return m_receiver->queueLimit();
 }
 
+void AdcBlockReceivePlugin::setWaitForRoom(bool wait)
+{
+    m_receiver->setWaitForRoom(wait);
+}
+
 quint64 AdcBlockReceivePlugin::droppedBlocks() const
 {
     return m_receiver->droppedBlocks();
@@ -156,6 +161,7 @@ void AdcBlockReceivePlugin::procStartPrepare()
     m_receiver = new AdcBlockReceiver;
     m_receiver->setBlockTime(previous->blockTime(), previous->intervalTime());
     m_receiver->setQueueLimit(previous->queueLimit());
+    m_receiver->setWaitForRoom(previous->waitsForRoom());
     previous->stop();
     if (m_thread->isRunning())
         previous->deleteLater();

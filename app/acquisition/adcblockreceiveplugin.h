@@ -39,6 +39,10 @@ public:
     void setQueueLimit(qint64 bytes);
     qint64 queueLimit() const;
     quint64 droppedBlocks() const;
+    // On: a full queue holds every receiver until there is room, nothing is
+    // dropped (for sources that wait for their reader, such as an unpaced
+    // simulator). Off (the default): only devices that hold their data wait.
+    void setWaitForRoom(bool wait);
 
     // The last shown block of the channel, or null.
     QSharedPointer<DataBlock> lastDataBlock(ChannelInfo *ch) const;

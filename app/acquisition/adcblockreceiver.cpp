@@ -1,11 +1,14 @@
 #include "acquisition/adcblockreceiver.h"
 
 #include <QMutexLocker>
+#include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "acquisition/blockworkerpool.h"
+#include "device/devadc.h"
 #include "device/device.h"
 #include "shell/framework/datablockprocessplugin.h"
 
@@ -68,6 +71,18 @@ qint64 AdcBlockReceiver::queueLimit() const
     return m_queueLimit;
 }
 
+void AdcBlockReceiver::setWaitForRoom(bool wait)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_waitForRoom = wait;
+}
+
+bool AdcBlockReceiver::waitsForRoom() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_waitForRoom;
+}
+
 quint64 AdcBlockReceiver::droppedBlocks() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -104,9 +119,12 @@ void AdcBlockReceiver::start(const QList<AdcReceiver *> &receivers,
     m_stopped = false;
     // Cut in the receiver's thread: the bounded queue, not the event queue,
     // holds what the worker has not yet taken.
-    for (AdcReceiver *r : receivers)
-        m_connections.append(
-            connect(r, &AdcReceiver::dataReceived, this, &AdcBlockReceiver::processData, Qt::DirectConnection));
+    for (AdcReceiver *r : receivers) {
+        const bool holds = r->devAdc() && r->devAdc()->adcHoldsData();
+        m_connections.append(connect(
+            r, &AdcReceiver::dataReceived, this, [this, r, holds](const AdcDataList &list) { deliver(list, r, holds); },
+            Qt::DirectConnection));
+    }
 }
 
 void AdcBlockReceiver::stop()
@@ -115,6 +133,10 @@ void AdcBlockReceiver::stop()
     for (const QMetaObject::Connection &c : qAsConst(m_connections))
         disconnect(c);
     m_connections.clear();
+    // A delivery waiting for room sees the flag at once and gives up.
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_room.notify_all();
+    m_room.wait(lock, [this] { return m_waiting == 0; });
 }
 
 void AdcBlockReceiver::clear()
@@ -132,6 +154,7 @@ void AdcBlockReceiver::clear()
         m_channels.clear();
         m_queue.clear();
         m_queuedBytes = 0;
+        m_room.notify_all();
     }
     m_plugins.clear();
 }
@@ -157,7 +180,15 @@ void AdcBlockReceiver::cutChunk(ChProcInfo &info, const AdcReceiver::Data &chunk
     const double *src = chunk.values.constData();
     quint64 left = quint64(chunk.values.size());
     while (left > 0) {
-        if (!info.inInterval && info.count < blockLen) {
+        if (!info.inInterval && info.count == 0 && left >= blockLen) {
+            // The whole block lies in this chunk: one copy straight into the
+            // block, and the chunk's own vector when the block is all of it.
+            const int offset = chunk.values.size() - int(left);
+            info.values = chunk.values.mid(offset, int(blockLen));
+            src += blockLen;
+            left -= blockLen;
+            info.count = blockLen;
+        } else if (!info.inInterval && info.count < blockLen) {
             const quint64 n = std::min(blockLen - info.count, left);
             if (info.values.capacity() < int(blockLen))
                 info.values.reserve(int(blockLen)); // blockLen never exceeds MaxBlockSamples
@@ -203,6 +234,11 @@ qint64 AdcBlockReceiver::bytesOf(const DataBlockList &blocks)
 
 void AdcBlockReceiver::processData(QList<QSharedPointer<AdcReceiver::Data>> dataList)
 {
+    deliver(dataList, nullptr, false);
+}
+
+void AdcBlockReceiver::deliver(const AdcDataList &dataList, const AdcReceiver *source, bool wait)
+{
     double blockTimeMs, intervalTimeMs;
     {
         QMutexLocker lock(&m_timeLock);
@@ -210,11 +246,11 @@ void AdcBlockReceiver::processData(QList<QSharedPointer<AdcReceiver::Data>> data
         intervalTimeMs = m_intervalTime;
     }
 
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     if (m_stopped)
         return;
     DataBlockList batch;
-    for (const QSharedPointer<AdcReceiver::Data> &chunk : qAsConst(dataList)) {
+    for (const QSharedPointer<AdcReceiver::Data> &chunk : dataList) {
         if (!chunk || !chunk->channel)
             continue;
         ChProcInfo *info = m_channels.value(chunk->channel->num());
@@ -230,7 +266,28 @@ void AdcBlockReceiver::processData(QList<QSharedPointer<AdcReceiver::Data>> data
     // same stretch of time and what is shown side by side stays simultaneous.
     // An empty queue takes any batch, so the worker never starves.
     const qint64 bytes = bytesOf(batch);
-    if (m_queuedBytes > 0 && m_queuedBytes + bytes > m_queueLimit) {
+    const auto full = [&] { return m_queuedBytes > 0 && m_queuedBytes + bytes > m_queueLimit; };
+    if (full() && (wait || m_waitForRoom)) {
+        if (thread() == QThread::currentThread()) {
+            // The worker side lives in this very thread: waiting would never
+            // end, so the queue is worked off here first.
+            lock.unlock();
+            processQueue();
+            lock.lock();
+        }
+        const auto stopping = [&] { return m_stopped || (source && source->isStopRequested()); };
+        ++m_waiting;
+        // Slices, so that a receiver's stop request, which does not notify
+        // here, is seen soon.
+        while (full() && !stopping())
+            m_room.wait_for(lock, std::chrono::milliseconds(20));
+        if (--m_waiting == 0)
+            m_room.notify_all(); // stop() waits for the last one
+        // Stopping: a batch that still does not fit goes with the stop.
+        if (m_stopped || full())
+            return;
+    }
+    if (full()) {
         m_dropped += quint64(batch.size());
         return;
     }
@@ -256,6 +313,7 @@ void AdcBlockReceiver::processQueue()
                     m_queuedBytes -= bytesOf(skipped);
                 m_queue.clear();
                 m_wakePending = false;
+                m_room.notify_all();
                 return;
             }
             batch = m_queue.front();
@@ -266,6 +324,7 @@ void AdcBlockReceiver::processQueue()
         emit receiveBlock(batch);
         std::lock_guard<std::mutex> lock(m_lock);
         m_queuedBytes -= bytes;
+        m_room.notify_all();
     }
 }
 

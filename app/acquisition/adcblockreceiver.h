@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -30,7 +31,11 @@ class DataBlockProcessPlugin;
 // from its cutting until the worker has emitted it; a batch that would take
 // it beyond its limit is dropped, its blocks whole and counted, so a worker
 // that falls behind loses whole blocks instead of growing the backlog without
-// end.
+// end. A source that keeps its data until it is read (a recording played back
+// as fast as it is read, see DevAdc::adcHoldsData(), or every source once
+// setWaitForRoom() is on) loses nothing instead: its receiver's thread waits,
+// in short slices, until the worker has made room, and gives up the batch
+// only when its receiver or this object is told to stop.
 //
 // The object lives in the block worker thread, which takes the batches off the
 // queue in order and hands the blocks of different channels to a small pool
@@ -77,6 +82,11 @@ public:
     // however long the blocks are.
     void setQueueLimit(qint64 bytes);
     qint64 queueLimit() const;
+    // On: a full queue makes every delivery wait for room instead of dropping
+    // (a benchmark reading an unpaced simulator); off: only receivers whose
+    // device holds its data wait.
+    void setWaitForRoom(bool wait);
+    bool waitsForRoom() const;
     // Blocks dropped since start() because the queue was full.
     quint64 droppedBlocks() const;
     // Bytes of samples in the queue now, and the most it held since start().
@@ -90,7 +100,9 @@ public:
     // before either lets go of the plugin list and the cutting state.
     void start(const QList<AdcReceiver *> &receivers, const QVector<QSharedPointer<ChannelInfo>> &channels,
                const QList<DataBlockProcessPlugin *> &plugins, int helpers = -1, quint64 run = 0);
-    // Cuts no more chunks; blocks still queued are dropped uncounted.
+    // Cuts no more chunks; blocks still queued are dropped uncounted. A
+    // delivery waiting for room gives up its batch, also uncounted; stop()
+    // returns once no delivery waits any longer.
     void stop();
     void clear();
 
@@ -110,6 +122,10 @@ private slots:
     void processData(QList<QSharedPointer<TavrixStudio::AdcReceiver::Data>> dataList);
 
 private:
+    // Receiver threads: cuts the chunks and queues the batch; a full queue
+    // drops it, or, with wait, holds the thread until there is room or
+    // source (if any) or this object is stopped.
+    void deliver(const AdcDataList &dataList, const AdcReceiver *source, bool wait);
     // Worker thread: works the queue off, batch by batch.
     void processQueue();
     // Runs the plugins on every block, blocks of different channels in parallel.
@@ -128,6 +144,9 @@ private:
     qint64 m_peakQueuedBytes = 0;
     qint64 m_queueLimit = DefaultQueueLimitBytes;
     quint64 m_dropped = 0;
+    bool m_waitForRoom = false;
+    int m_waiting = 0; // deliveries waiting for room
+    std::condition_variable m_room; // room in the queue, or a waiting delivery gave up
     bool m_wakePending = false; // the worker has been asked to work the queue off
     quint64 m_run = 0;
     QList<DataBlockProcessPlugin *> m_plugins;

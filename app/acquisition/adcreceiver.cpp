@@ -44,6 +44,22 @@ int AdcReceiver::chunkSamples(double dt)
     return c > 1e9 ? 1000000000 : int(c);
 }
 
+void AdcReceiver::deinterleave(const double *frames, int k, int m, double *const *out)
+{
+    // A tile of frames at a time, so that it stays in the cache while every
+    // channel takes its column; the whole chunk would be read k times over.
+    const int tile = std::max(64, 4096 / k);
+    for (int j0 = 0; j0 < m; j0 += tile) {
+        const int j1 = std::min(m, j0 + tile);
+        for (int i = 0; i < k; ++i) {
+            const double *in = frames + size_t(j0) * size_t(k) + size_t(i);
+            double *o = out[i];
+            for (int j = j0; j < j1; ++j, in += k)
+                o[j] = *in;
+        }
+    }
+}
+
 void AdcReceiver::stopRequest()
 {
     m_stop = true;
@@ -98,18 +114,19 @@ void AdcReceiver::receive()
             const int m = int(filled / size_t(k));
             AdcDataList list;
             list.reserve(k);
+            std::vector<double *> out(size_t(k), nullptr);
             for (int i = 0; i < k; ++i) {
                 QSharedPointer<Data> d(new Data);
                 d->firstSample = counter;
                 d->dt = dt;
                 d->channel = m_channels[i];
-                // Appended into reserved room: a resize would zero every sample first.
-                d->values.reserve(m);
-                const double *in = buffer.data() + i;
-                for (int j = 0; j < m; ++j, in += k)
-                    d->values.append(*in);
+                // Zeroing memory the allocator hands back warm costs less
+                // than appending sample by sample.
+                d->values.resize(m);
+                out[size_t(i)] = d->values.data();
                 list.append(d);
             }
+            deinterleave(buffer.data(), k, m, out.data());
             counter += quint64(m);
             emit dataReceived(list);
         }

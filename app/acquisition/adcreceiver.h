@@ -47,9 +47,13 @@ public:
     // True from start() until run() has returned; unlike isRunning() it is already
     // false when the queued finished() reaches the main thread.
     bool isReceiving() const { return isRunning() && !m_done; }
+    // True once stopRequest() was called; any thread.
+    bool isStopRequested() const { return m_stop.load(); }
 
     // Samples per channel in one chunk at the given per-channel interval (s).
     static int chunkSamples(double dt);
+    // Splits m frames of k interleaved samples into the k arrays of out.
+    static void deinterleave(const double *frames, int k, int m, double *const *out);
 
 public slots:
     void stopRequest();

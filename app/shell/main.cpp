@@ -1,3 +1,4 @@
+#include "acquisition/streammemory.h"
 #include "shell/mainwindow.h"
 #include "shell/translationdirs.h"
 
@@ -64,6 +65,7 @@ void processCommandLine(QCoreApplication &app, bool lenient)
 
 int main(int argc, char *argv[])
 {
+    TavrixStudio::keepStreamMemory();
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     if (onlyPrints(argc, argv)) {

@@ -4,6 +4,8 @@
 // the block queue dropped and the peak memory.
 //
 //   bench_pipeline throughput [seconds] [modules]
+// throughput: the unpaced simulator waits for its reader, so the block queue
+// holds the receivers when it is full instead of dropping blocks.
 //   bench_pipeline realtime [seconds] [modules] [rate]
 //   bench_pipeline redraw [seconds]
 //   bench_pipeline keydialog [seconds] [modules] [rate] [speed]
@@ -46,6 +48,7 @@
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
 #include "acquisition/recordcontroller.h"
+#include "acquisition/streammemory.h"
 #include "kesto/kestoconfig.h"
 #include "kesto/nuvik.h"
 #include "processing/acdcestimateplugin.h"
@@ -193,6 +196,7 @@ void prepareRun(Environment *env, const QList<QSharedPointer<Tavrix::Device>> &d
 
 int main(int argc, char **argv)
 {
+    keepStreamMemory(); // as the application does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -222,6 +226,8 @@ int main(int argc, char **argv)
     central.show();
     if (!realtime && !recordPaced) // continuous blocks
         blocks->setBlockTime(25.0, 25.0);
+    const bool throughput = !realtime && !redraw && !keydialog && !record;
+    blocks->setWaitForRoom(throughput);
 
     // Simulated modules, each with 8 (record: 32) enabled channels sharing the module's rate.
     QByteArray world = paced ? "[world]\nspeed = " + speed + "\n" : "[world]\nspeed = unpaced\n";
@@ -371,9 +377,10 @@ int main(int argc, char **argv)
                 lateness.empty() ? 0 : lateness[lateness.size() / 2], p99, lateness.empty() ? 0 : lateness.back());
     std::printf("CPU %.2f cores; stop took %.0f ms; %d of %d module(s) acquiring at the end\n", cpu / elapsed,
                 stopMs, stillRunning, modules);
-    std::printf("blocks dropped by the full block queue: %llu (limit %lld MiB)\n",
+    std::printf("blocks dropped by the full block queue: %llu (limit %lld MiB%s)\n",
                 static_cast<unsigned long long>(blocks->droppedBlocks()),
-                static_cast<long long>(blocks->queueLimit() >> 20));
+                static_cast<long long>(blocks->queueLimit() >> 20),
+                throughput ? ", receivers wait for room" : "");
     auto *timeGraph = qobject_cast<BlockTimeGraphPlugin *>(plugins[2]);
     auto *spectrumGraph = qobject_cast<SpectrumGraphPlugin *>(plugins[4]);
     std::printf("redraw time (mean of recent): time graph %.1f ms, spectrum graph %.1f ms\n",

@@ -192,8 +192,10 @@ int keyDialogBench(QWidget &window, AdcBlockReceivePlugin *blocks, InReceiveLaun
                 busy.median, busy.p99, busy.max, busy.count, busy.missed);
     std::printf("ratio to idle: median %.2fx, p99 %.2fx (goal: p99 <= 1.3x)\n",
                 idle.median > 0 ? busy.median / idle.median : 0.0, idle.p99 > 0 ? busy.p99 / idle.p99 : 0.0);
-    std::printf("blocks shown at %.2f MS/s (nominal %.2f MS/s); CPU %.2f cores; device errors %d\n",
-                double(samples) / elapsed / 1e6, nominalSps / 1e6, cpu / elapsed, errors);
+    std::printf("blocks shown at %.2f MS/s (nominal %.2f MS/s); CPU %.2f cores; device errors %d; "
+                "blocks dropped by the full block queue %llu\n",
+                double(samples) / elapsed / 1e6, nominalSps / 1e6, cpu / elapsed, errors,
+                static_cast<unsigned long long>(blocks->droppedBlocks()));
     printLoad("at the end");
     return idle.missed == 0 && busy.missed == 0 && errors == 0 ? 0 : 1;
 }

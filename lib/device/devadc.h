@@ -41,6 +41,11 @@ public:
     // ascending order, waiting at most tout ms. flags is reserved (pass 0).
     virtual Error adcGetData(double *data, unsigned size, unsigned flags, unsigned tout,
                              unsigned *recvdSize) = 0;
+    // True when the device keeps its data until it is read (a recording played
+    // back as fast as it is read), so a reader that falls behind may make it
+    // wait instead of losing data. Live devices, whose buffers overflow, say
+    // false. GUI thread, before the ADC starts.
+    virtual bool adcHoldsData() const { return false; }
     // Reading with reset turns Ok back into Wait (Disabled stays).
     virtual ChannelStatus adcGetChStatus(int ch, bool reset);
 

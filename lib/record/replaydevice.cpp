@@ -115,6 +115,12 @@ Error ReplayDevice::protConfigure(const DeviceConfig *cfg)
     return Success();
 }
 
+bool ReplayDevice::adcHoldsData() const
+{
+    const ReplayConfig *cfg = replayConfig();
+    return cfg && !cfg->paced();
+}
+
 Error ReplayDevice::protAdcStart()
 {
     if (!m_reader.isOpen())

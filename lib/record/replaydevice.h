@@ -39,6 +39,8 @@ public:
     DevAdc *devAdc() override { return this; }
 
     Error adcGetData(double *data, unsigned size, unsigned flags, unsigned tout, unsigned *recvdSize) override;
+    // Played back as fast as it is read, the recording waits for its reader.
+    bool adcHoldsData() const override;
 
     QString path() const { return m_path; }
     int source() const { return m_source; }

@@ -7,6 +7,7 @@
 
 #include "kestoapi.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestosim {
@@ -15,6 +16,20 @@ namespace {
 
 const double rangeVolts[KESTO_RANGES_CNT] = {10.0, 5.0, 2.0, 1.0, 0.5, 0.2};
 const std::uint64_t reanchorFrames = 4096;
+
+// The code of x summed codes limited to lo..hi, rounded to the nearest with
+// ties to even as nearbyint() does in the default rounding mode. Limiting
+// first gives the same result (the limits are whole numbers) and keeps x
+// small enough for the rounding constant; a NaN passes as before.
+inline std::int32_t toCode(double x, double lo, double hi)
+{
+    if (x <= lo)
+        return std::int32_t(lo);
+    if (x >= hi)
+        return std::int32_t(hi);
+    const double round = 6755399441055744.0; // 1.5 * 2^52: adding it drops the fraction
+    return std::int32_t((x + round) - round);
+}
 
 } // namespace
 
@@ -117,9 +132,46 @@ std::uint32_t AdcStream::sample(Lch &l, std::uint64_t frame, unsigned idx, DacPr
     }
     if (l.noise > 0.0)
         v += l.noise * l.rng.gaussian();
-    double s = std::nearbyint(v * l.scale);
-    std::int32_t code = s <= double(l.lo) ? l.lo : s >= double(l.hi) ? l.hi : std::int32_t(s);
-    return l.tag | (std::uint32_t(code) & 0xffffffu);
+    return l.tag | (std::uint32_t(toCode(v * l.scale, double(l.lo), double(l.hi))) & 0xffffffu);
+}
+
+void AdcStream::generateChannel(Lch &l, std::uint64_t frame, unsigned frames, std::uint32_t *out)
+{
+    const unsigned stride = m_cnt;
+    if (l.counter) {
+        for (unsigned j = 0; j < frames; ++j, out += stride) {
+            std::int32_t code = std::int16_t(std::uint16_t((frame + j) & 0xffff));
+            *out = l.tag | (std::uint32_t(code * std::int32_t(l.avg)) & 0xffffffu);
+        }
+        return;
+    }
+    const double lo = double(l.lo), hi = double(l.hi), scale = l.scale, noise = l.noise;
+    const std::uint32_t tag = l.tag;
+    if (!l.zero && !l.diff) {
+        // The usual input: the source's and the noise's state stay in
+        // registers, and their two chains of steps overlap.
+        NoiseRng rng = l.rng;
+        const auto emit = [&](unsigned j, double v) {
+            if (noise > 0.0)
+                v += noise * rng.gaussian();
+            out[std::size_t(j) * stride] = tag | (std::uint32_t(toCode(v * scale, lo, hi)) & 0xffffffu);
+        };
+        l.pos.runClean(frames, emit);
+        l.rng = rng;
+        return;
+    }
+    const double zeroVolts = (double(l.phys) - 15.5) * 4e-6;
+    for (unsigned j = 0; j < frames; ++j, out += stride) {
+        double v = zeroVolts;
+        if (!l.zero) {
+            v = l.pos.nextClean();
+            if (l.diff)
+                v -= l.neg.nextClean();
+        }
+        if (noise > 0.0)
+            v += noise * l.rng.gaussian();
+        *out = l.tag | (std::uint32_t(toCode(v * scale, lo, hi)) & 0xffffffu);
+    }
 }
 
 void AdcStream::generate(std::uint32_t *dst, unsigned n, DacProbe *probe)
@@ -136,6 +188,30 @@ void AdcStream::generate(std::uint32_t *dst, unsigned n, DacProbe *probe)
         m_lch[i].pos.nextClean();
         if (m_lch[i].diff)
             m_lch[i].neg.nextClean();
+    }
+    // The rest of a frame an earlier call began.
+    for (; w < end && idx != 0; ++w) {
+        *dst++ = sample(m_lch[idx], frame, idx, probe);
+        if (++idx == m_cnt) {
+            idx = 0;
+            ++frame;
+        }
+    }
+    // Whole frames channel by channel, each run ending where the sources are
+    // re-anchored. Inputs wired to a DAC output stay word by word: the output
+    // is played forward in time as they sample it.
+    if (!m_usesDac) {
+        for (std::uint64_t frames = (end - w) / m_cnt; frames > 0;) {
+            if (frame - m_anchoredFrame >= reanchorFrames)
+                anchor(frame);
+            const unsigned run = unsigned(std::min(frames, m_anchoredFrame + reanchorFrames - frame));
+            for (unsigned i = 0; i < m_cnt; ++i)
+                generateChannel(m_lch[i], frame, run, dst + i);
+            dst += std::uint64_t(run) * m_cnt;
+            w += std::uint64_t(run) * m_cnt;
+            frame += run;
+            frames -= run;
+        }
     }
     while (w < end) {
         if (idx == 0 && frame - m_anchoredFrame >= reanchorFrames)

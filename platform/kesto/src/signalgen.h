@@ -57,6 +57,25 @@ public:
         }
         return v;
     }
+    // n values of nextClean() in a row, each handed to emit(j, value); a plain
+    // sine keeps its phasor in registers for the run.
+    template <class Emit> void runClean(unsigned n, Emit &&emit)
+    {
+        if (m_phasors.size() != 1) {
+            for (unsigned j = 0; j < n; ++j)
+                emit(j, nextClean());
+            return;
+        }
+        Phasor p = m_phasors[0];
+        const double offset = m_spec.offset;
+        for (unsigned j = 0; j < n; ++j) {
+            emit(j, offset + p.amp * p.s);
+            double s = p.s * p.cd + p.c * p.sd;
+            p.c = p.c * p.cd - p.s * p.sd;
+            p.s = s;
+        }
+        m_phasors[0] = p;
+    }
     double noiseRms() const { return m_noise; }
 
 private:

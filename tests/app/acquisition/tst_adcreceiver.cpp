@@ -1,6 +1,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <vector>
+
 #include "acquisition/adcreceiver.h"
 #include "acquisition/channelinfo.h"
 #include "acquisition/indatachannelsconfig.h"
@@ -82,6 +84,37 @@ private slots:
         QFETCH(double, chFreq);
         QFETCH(int, samples);
         QCOMPARE(AdcReceiver::chunkSamples(1.0 / chFreq), samples);
+    }
+
+    // Every sample lands in its channel's array at its frame, also across the
+    // tiles the split works in and in a last, shorter tile.
+    void deinterleave_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("one channel, beyond one tile") << 1 << 5000;
+        QTest::newRow("three channels, a tile and a bit") << 3 << 1500;
+        QTest::newRow("32 channels, one frame past a tile") << 32 << 129;
+        QTest::newRow("no frames") << 8 << 0;
+    }
+    void deinterleave()
+    {
+        QFETCH(int, channels);
+        QFETCH(int, frames);
+        std::vector<double> in(size_t(channels) * size_t(frames));
+        for (size_t w = 0; w < in.size(); ++w)
+            in[w] = double(w);
+        // One guard value past every array.
+        std::vector<std::vector<double>> out(size_t(channels), std::vector<double>(size_t(frames) + 1, -1.0));
+        std::vector<double *> ptrs;
+        for (auto &o : out)
+            ptrs.push_back(o.data());
+        AdcReceiver::deinterleave(in.data(), channels, frames, ptrs.data());
+        for (int i = 0; i < channels; ++i) {
+            for (int j = 0; j < frames; ++j)
+                QCOMPARE(out[size_t(i)][size_t(j)], double(j * channels + i));
+            QCOMPARE(out[size_t(i)][size_t(frames)], -1.0);
+        }
     }
 
     // Frames are split by channel, chunks join without gaps and the ADC is stopped.

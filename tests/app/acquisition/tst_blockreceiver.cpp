@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 #include "acquisition/adcblockreceiveplugin.h"
 #include "acquisition/adcblockreceiver.h"
@@ -179,6 +180,12 @@ private:
     bool m_open;
 };
 
+std::mutex &handOverLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 // Runs a receiver's worker side in a thread of its own, as the plugin does;
 // on the way out it opens the gate and hands the receiver back to this thread.
 class WorkerThread
@@ -193,8 +200,22 @@ public:
     {
         m_gate.open();
         QThread *home = QThread::currentThread();
+        // QtCore hands the call over and back under locks the thread checker
+        // cannot see; this mutex orders both ways for it. The call takes it
+        // before reading its captures, hence a mutex reached without them.
+        std::unique_lock<std::mutex> lock(handOverLock());
         QMetaObject::invokeMethod(
-            &m_receiver, [this, home] { m_receiver.moveToThread(home); }, Qt::BlockingQueuedConnection);
+            &m_receiver,
+            [this, home] {
+                std::lock_guard<std::mutex> guard(handOverLock());
+                m_receiver.moveToThread(home);
+                m_movedBack = true;
+                m_moved.notify_all();
+            },
+            Qt::QueuedConnection);
+        if (!m_moved.wait_for(lock, std::chrono::seconds(10), [this] { return m_movedBack; }))
+            qFatal("the worker did not hand the receiver back");
+        lock.unlock();
         m_thread.quit();
         m_thread.wait();
     }
@@ -203,6 +224,8 @@ private:
     AdcBlockReceiver &m_receiver;
     GatePlugin &m_gate;
     QThread m_thread;
+    std::condition_variable m_moved;
+    bool m_movedBack = false;
 };
 
 QList<QSharedPointer<Tavrix::LogMessage>> warningsFrom(const QList<QSharedPointer<Tavrix::LogMessage>> &all,
@@ -237,6 +260,14 @@ public:
     void blockShowResult(QSharedPointer<DataBlock>) override {}
 
     std::atomic_int processed{0};
+};
+
+// Keeps its data until it is read, as a recording played back unpaced does.
+class HoldingDevice : public FakeAdc::Device
+{
+public:
+    using FakeAdc::Device::Device;
+    bool adcHoldsData() const override { return true; }
 };
 
 bool isRun(const QVector<double> &v, double first)
@@ -700,6 +731,126 @@ private slots:
             QVERIFY2(warnings[0]->msg().contains(QStringLiteral(": %1 blocks").arg(plugin.droppedBlocks())),
                      qPrintable(warnings[0]->msg()));
         }
+    }
+
+    // Waiting for room instead: the source is held while the worker falls
+    // behind, the queue stays within its limit and every block arrives, in order.
+    void waitingLosesNothing_data() { backlogDropsWholeBlocks_data(); }
+    void waitingLosesNothing()
+    {
+        QFETCH(int, channels);
+        QFETCH(int, chunk);
+        QFETCH(int, blockLen);
+        QFETCH(qint64, limit);
+        const int total = 3000; // samples per channel, far more than the queue holds
+        const qint64 batch = qint64(channels) * ((chunk + blockLen - 1) / blockLen) * blockLen * 8;
+        const qint64 bound = std::max(limit, batch);
+
+        GatePlugin gate;
+        Feeder f(1000.0, channels, {&gate}, 0);
+        AdcBlockReceiver &r = f.receiver();
+        r.setBlockTime(blockLen, blockLen);
+        r.setQueueLimit(limit);
+        r.setWaitForRoom(true);
+        DataBlockList done;
+        QObject context;
+        connect(&r, &AdcBlockReceiver::receiveBlock, &context, [&](const DataBlockList &l) { done += l; });
+        WorkerThread worker(r, gate);
+
+        std::atomic_bool fedAll{false};
+        std::thread source([&] {
+            for (int fed = 0; fed < total; fed += chunk)
+                f.feed(std::min(chunk, total - fed));
+            fedAll = true;
+        });
+        // Also after a failed check: the stop lets a held source go.
+        const auto joinSource = qScopeGuard([&] {
+            gate.open();
+            r.stop();
+            source.join();
+        });
+
+        QVERIFY2(gate.waitEntered(1), "the worker did not take the first block");
+        QTRY_VERIFY_WITH_TIMEOUT(r.peakQueuedBytes() + batch > limit, 10000);
+        QVERIFY2(!fedAll, "the source was not held by the full queue");
+        QVERIFY(r.queuedBytes() <= bound);
+
+        gate.open();
+        QTRY_VERIFY_WITH_TIMEOUT(fedAll, 10000);
+        const int cut = channels * (total / blockLen);
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), cut, 10000);
+        QCOMPARE(r.droppedBlocks(), quint64(0));
+        QVERIFY(r.peakQueuedBytes() <= bound);
+        QVector<double> next(channels, 0.0);
+        for (const auto &b : qAsConst(done)) {
+            const int ch = b->channel->num();
+            QCOMPARE(b->values.size(), blockLen);
+            QCOMPARE(b->values[0], next[ch]);
+            QVERIFY(isRun(b->values, next[ch]));
+            next[ch] += blockLen;
+        }
+    }
+
+    // stop() ends a delivery that waits for room at once, and returns only
+    // after it has let go; the batch it held is not counted as dropped.
+    void stopEndsWaitingDelivery()
+    {
+        GatePlugin gate;
+        Feeder f(1000.0, 2, {&gate}, 0);
+        AdcBlockReceiver &r = f.receiver();
+        r.setBlockTime(10.0, 10.0);
+        r.setQueueLimit(1);
+        r.setWaitForRoom(true);
+        WorkerThread worker(r, gate);
+        std::atomic_int delivered{0};
+        std::thread source([&] {
+            for (int i = 0; i < 10; ++i, ++delivered)
+                f.feed(10);
+        });
+        const auto joinSource = qScopeGuard([&] {
+            gate.open();
+            source.join();
+        });
+        QVERIFY2(gate.waitEntered(1), "the worker did not take the first block");
+        // The first batch is with the worker, the second is held.
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.load(), 1, 10000);
+        r.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.load(), 10, 10000);
+        QCOMPARE(r.droppedBlocks(), quint64(0));
+    }
+
+    // A receiver of a device that holds its data, held by a full queue, ends
+    // on its stop request while the worker is still busy; nothing is dropped.
+    void receiverStopEndsWait()
+    {
+        QSharedPointer<FakeAdc::Device> dev(new HoldingDevice("W", 20000, {0, 1}));
+        InReceiveLauncher *launcher = m_context.receiveLauncher();
+        AdcBlockReceivePlugin plugin;
+        plugin.setBlockTime(1.0, 1.0); // blocks of 10 samples, 200 per delivery
+        plugin.setQueueLimit(1000);
+        GatePlugin gate;
+        m_context.appendPlugin(&gate);
+        const auto cleanup = qScopeGuard([&] {
+            gate.open();
+            launcher->procStopRequest();
+            launcher->procStop();
+            plugin.procStop();
+            plugin.procClear();
+            launcher->procClear();
+        });
+        plugin.procClear();
+        launcher->procClear();
+        launcher->prepareDevices({dev});
+        plugin.procStartPrepare();
+        launcher->procStart();
+        QVERIFY2(gate.waitEntered(1), "the worker did not take the first block");
+        QTest::qWait(200); // a receiver that dropped instead would drop now
+        QCOMPARE(plugin.droppedBlocks(), quint64(0));
+        QVERIFY2(dev->framesSent <= 3000, "the receiver was not held");
+
+        launcher->procStopRequest();
+        QTRY_COMPARE_WITH_TIMEOUT(launcher->runningDevs(), 0, 10000);
+        QCOMPARE(plugin.droppedBlocks(), quint64(0));
     }
 
     // Blocks the worker finished before Stop but the main thread had not yet

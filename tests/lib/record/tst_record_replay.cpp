@@ -125,6 +125,7 @@ void TestRecordReplay::replayDeliversRecordedSamples()
     auto replayOnly = std::unique_ptr<ReplayConfig>(cfg->clone());
     replayOnly->setPaced(false);
     QVERIFY(dev.configure(replayOnly.get()).isSuccess());
+    QVERIFY2(dev.adcHoldsData(), "an unpaced replay waits for its reader");
 
     // The device looks like the recorded one: its channels, ranges and rate.
     const QVector<int> fileChannels = source == 0 ? QVector<int>{0, 1} : QVector<int>{2};
@@ -184,6 +185,7 @@ void TestRecordReplay::pacedReplayKeepsTheRecordedRate()
     ReplayDevice dev(m_path, 1, RecordTest::makeRun({1000.0, 250.0}, {2, 1}));
     QVERIFY(dev.open().isSuccess());
     QVERIFY(dynamic_cast<const ReplayConfig *>(dev.config())->paced());
+    QVERIFY2(!dev.adcHoldsData(), "a paced replay runs on like a live module");
     QVERIFY(dev.adcStart().isSuccess());
     QElapsedTimer clock;
     clock.start();
