@@ -342,6 +342,11 @@ public:
     Tavrix::DevOutAsyncDig *devOutAsyncDig() override { return m_withIo ? this : nullptr; }
     Tavrix::DevOutSync *devOutSync() override { return m_syncOutputs.data(); }
 
+    // Set before the acquisition starts: the device keeps its data until it is
+    // read, as a recording played back unpaced does.
+    bool holdsData = false;
+    bool adcHoldsData() const override { return holdsData; }
+
     Tavrix::Error adcGetData(double *data, unsigned size, unsigned, unsigned tout,
                              unsigned *recvdSize) override;
     Tavrix::Error adcEnable() override { return step(QStringLiteral("adcEnable")); }

@@ -262,14 +262,6 @@ public:
     std::atomic_int processed{0};
 };
 
-// Keeps its data until it is read, as a recording played back unpaced does.
-class HoldingDevice : public FakeAdc::Device
-{
-public:
-    using FakeAdc::Device::Device;
-    bool adcHoldsData() const override { return true; }
-};
-
 bool isRun(const QVector<double> &v, double first)
 {
     for (int i = 0; i < v.size(); ++i)
@@ -823,7 +815,8 @@ private slots:
     // on its stop request while the worker is still busy; nothing is dropped.
     void receiverStopEndsWait()
     {
-        QSharedPointer<FakeAdc::Device> dev(new HoldingDevice("W", 20000, {0, 1}));
+        QSharedPointer<Fake::Device> dev = Fake::adcDevice("W", 20000, {0, 1});
+        dev->holdsData = true;
         InReceiveLauncher *launcher = m_context.receiveLauncher();
         AdcBlockReceivePlugin plugin;
         plugin.setBlockTime(1.0, 1.0); // blocks of 10 samples, 200 per delivery
