@@ -92,6 +92,9 @@ public:
                const QList<DataBlockProcessPlugin *> &plugins, int helpers = -1, quint64 run = 0);
     // Cuts no more chunks; blocks still queued are dropped uncounted.
     void stop();
+    // How much nicer than the caller of start() the pool's helpers run (see
+    // ThreadNice); 0, the default, leaves them as nice as it.
+    void setThreadNice(int steps) { m_threadNice = steps; }
     void clear();
 
     // Block length and period in samples for the given times (ms) and interval (s).
@@ -130,6 +133,7 @@ private:
     quint64 m_dropped = 0;
     bool m_wakePending = false; // the worker has been asked to work the queue off
     quint64 m_run = 0;
+    int m_threadNice = 0;
     QList<DataBlockProcessPlugin *> m_plugins;
     std::unique_ptr<BlockWorkerPool> m_pool;
     QList<QMetaObject::Connection> m_connections;
