@@ -48,6 +48,7 @@ void BlockGraphPlugin::updateView()
     m_viewMin = wholeCurve ? std::numeric_limits<double>::quiet_NaN() : range.lower;
     m_viewMax = wholeCurve ? std::numeric_limits<double>::quiet_NaN() : range.upper;
     m_viewColumns = m_plot->axisRect()->width();
+    m_drawnColumns = m_viewColumns;
 }
 
 std::vector<int> BlockGraphPlugin::drawnSamples(const double *values, int count, double firstKey, double step) const
@@ -131,7 +132,7 @@ void BlockGraphPlugin::blockShowResult(QSharedPointer<DataBlock> block)
     // away with the last reference.
     QCPGraph *graph = m_plot->graph(num);
     graph->setData(data);
-    setDrawingHints(graph, data->size(), m_plot->axisRect()->width());
+    setDrawingHints(graph, data->size(), m_drawnColumns);
     m_plot->requestAutoScale();
 }
 
