@@ -9,6 +9,7 @@
 #include "acquisition/adcblockreceiver.h"
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
+#include "acquisition/threadnice.h"
 #include "core/log.h"
 #include "device/devadc.h"
 #include "device/devadcconfig.h"
@@ -51,6 +52,11 @@ AdcBlockReceivePlugin::AdcBlockReceivePlugin(QObject *parent)
     // Emitted in the worker thread as it ends, after its last batch.
     connect(
         m_thread, &QThread::finished, this, [this] { m_workerDone.store(true, std::memory_order_release); },
+        Qt::DirectConnection);
+    // Emitted in the worker thread as it starts: only a thread can make itself nicer.
+    connect(
+        m_thread, &QThread::started, this,
+        [this] { ThreadNice::lowerCurrentThread(m_threadNice.load(std::memory_order_relaxed)); },
         Qt::DirectConnection);
 }
 
@@ -162,6 +168,7 @@ void AdcBlockReceivePlugin::procStartPrepare()
     m_receiver->setBlockTime(previous->blockTime(), previous->intervalTime());
     m_receiver->setQueueLimit(previous->queueLimit());
     m_receiver->setWaitForRoom(previous->waitsForRoom());
+    m_receiver->setThreadNice(m_threadNice.load(std::memory_order_relaxed));
     previous->stop();
     if (m_thread->isRunning())
         previous->deleteLater();

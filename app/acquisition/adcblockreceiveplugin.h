@@ -43,6 +43,10 @@ public:
     // dropped (for sources that wait for their reader, such as an unpaced
     // simulator). Off (the default): only devices that hold their data wait.
     void setWaitForRoom(bool wait);
+    // How much nicer than the GUI thread the block worker and its helpers run
+    // (see ThreadNice); takes effect at the next start of the worker. 0, the
+    // default, runs them as nice as the GUI thread.
+    void setThreadNice(int steps) { m_threadNice = steps; }
 
     // The last shown block of the channel, or null.
     QSharedPointer<DataBlock> lastDataBlock(ChannelInfo *ch) const;
@@ -75,6 +79,7 @@ private:
 
     QThread *m_thread;
     std::atomic_bool m_workerDone{false};
+    std::atomic_int m_threadNice{0};
     AdcBlockReceiver *m_receiver;
     QMetaObject::Connection m_blockConnection;
     QList<QSharedPointer<DataBlock>> m_lastBlocks;

@@ -107,7 +107,8 @@ void AdcBlockReceiver::start(const QList<AdcReceiver *> &receivers,
 {
     clear();
     m_plugins = plugins;
-    m_pool.reset(new BlockWorkerPool(helpers < 0 ? BlockWorkerPool::helpersForMachine() : helpers));
+    m_pool.reset(
+        new BlockWorkerPool(helpers < 0 ? BlockWorkerPool::helpersForMachine() : helpers, m_threadNice));
     {
         std::lock_guard<std::mutex> lock(m_lock);
         for (const QSharedPointer<ChannelInfo> &ch : channels)

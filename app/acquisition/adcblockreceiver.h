@@ -104,6 +104,9 @@ public:
     // delivery waiting for room gives up its batch, also uncounted; stop()
     // returns once no delivery waits any longer.
     void stop();
+    // How much nicer than the caller of start() the pool's helpers run (see
+    // ThreadNice); 0, the default, leaves them as nice as it.
+    void setThreadNice(int steps) { m_threadNice = steps; }
     void clear();
 
     // Block length and period in samples for the given times (ms) and interval (s).
@@ -149,6 +152,7 @@ private:
     std::condition_variable m_room; // room in the queue, or a waiting delivery gave up
     bool m_wakePending = false; // the worker has been asked to work the queue off
     quint64 m_run = 0;
+    int m_threadNice = 0;
     QList<DataBlockProcessPlugin *> m_plugins;
     std::unique_ptr<BlockWorkerPool> m_pool;
     QList<QMetaObject::Connection> m_connections;

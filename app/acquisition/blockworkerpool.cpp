@@ -4,12 +4,17 @@
 
 #include <algorithm>
 
+#include "acquisition/threadnice.h"
+
 namespace TavrixStudio {
 
-BlockWorkerPool::BlockWorkerPool(int helpers)
+BlockWorkerPool::BlockWorkerPool(int helpers, int niceSteps)
 {
     for (int i = 0; i < helpers; ++i)
-        m_threads.emplace_back([this] { helperLoop(); });
+        m_threads.emplace_back([this, niceSteps] {
+            ThreadNice::lowerCurrentThread(niceSteps);
+            helperLoop();
+        });
 }
 
 BlockWorkerPool::~BlockWorkerPool()

@@ -18,7 +18,8 @@ namespace TavrixStudio {
 class BlockWorkerPool
 {
 public:
-    explicit BlockWorkerPool(int helpers);
+    // The helpers run niceSteps nicer than the constructing thread (see ThreadNice).
+    explicit BlockWorkerPool(int helpers, int niceSteps = 0);
     ~BlockWorkerPool();
     BlockWorkerPool(const BlockWorkerPool &) = delete;
     BlockWorkerPool &operator=(const BlockWorkerPool &) = delete;

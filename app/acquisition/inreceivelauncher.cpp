@@ -4,6 +4,7 @@
 
 #include "acquisition/adcreceiver.h"
 #include "acquisition/indatachannelsconfig.h"
+#include "acquisition/threadnice.h"
 #include "device/devadc.h"
 #include "device/devadcconfig.h"
 #include "device/device.h"
@@ -62,6 +63,11 @@ void InReceiveLauncher::prepareDevices(const QList<QSharedPointer<Tavrix::Device
             continue;
         auto *receiver = new AdcReceiver(dev, devChannels);
         connect(receiver, &QThread::finished, this, &InReceiveLauncher::onAdcReceiverFinished);
+        // Emitted in the receiver's thread as it starts: only a thread can make itself nicer.
+        const int nice = m_threadNice;
+        connect(
+            receiver, &QThread::started, receiver, [nice] { ThreadNice::lowerCurrentThread(nice); },
+            Qt::DirectConnection);
         receiver->moveToThread(receiver);
         m_receivers.append(receiver);
     }

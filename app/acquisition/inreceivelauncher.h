@@ -39,6 +39,9 @@ public:
     void startAdc(AdcReceiver *receiver);
     int runningDevs() const;
     const QList<AdcReceiver *> &receivers() const { return m_receivers; }
+    // How much nicer than the GUI thread the receivers prepared from now on
+    // run (see ThreadNice); 0, the default, runs them as nice as it.
+    void setThreadNice(int steps) { m_threadNice = steps; }
 
 signals:
     void deviceError(QSharedPointer<Tavrix::Device> dev, Tavrix::Error err, QString caption, QString msg);
@@ -49,6 +52,7 @@ private slots:
 
 private:
     QList<AdcReceiver *> m_receivers;
+    int m_threadNice = 0;
 };
 
 } // namespace TavrixStudio

@@ -15,6 +15,22 @@
 
 namespace TavrixStudio {
 
+namespace {
+
+// A curve of more points than the chart has pixel columns is a dense band of
+// short vertical strokes: smoothing their edges changes nothing one can see
+// but makes drawing it several times dearer, so only sparse (zoomed) curves
+// are antialiased. The worker has already reduced the curve to its extremes
+// per column; the chart's own resampling is kept for curves that were not
+// reduced (before the chart was first laid out).
+void setDrawingHints(QCPGraph *graph, int points, int columns)
+{
+    graph->setAntialiased(columns <= 0 || points <= columns);
+    graph->setAdaptiveSampling(columns <= 0 || points > 4 * columns);
+}
+
+} // namespace
+
 BlockGraphPlugin::BlockGraphPlugin(const QString &name, const QString &resultName, QObject *parent)
     : DataBlockProcessPlugin(name, true, parent), m_plot(new Plot), m_resultName(resultName)
 {
@@ -32,6 +48,7 @@ void BlockGraphPlugin::updateView()
     m_viewMin = wholeCurve ? std::numeric_limits<double>::quiet_NaN() : range.lower;
     m_viewMax = wholeCurve ? std::numeric_limits<double>::quiet_NaN() : range.upper;
     m_viewColumns = m_plot->axisRect()->width();
+    m_drawnColumns = m_viewColumns;
 }
 
 std::vector<int> BlockGraphPlugin::drawnSamples(const double *values, int count, double firstKey, double step) const
@@ -113,7 +130,9 @@ void BlockGraphPlugin::blockShowResult(QSharedPointer<DataBlock> block)
         return;
     // The curve shares the container built in the worker thread; its old data go
     // away with the last reference.
-    m_plot->graph(num)->setData(data);
+    QCPGraph *graph = m_plot->graph(num);
+    graph->setData(data);
+    setDrawingHints(graph, data->size(), m_drawnColumns);
     m_plot->requestAutoScale();
 }
 

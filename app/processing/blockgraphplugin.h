@@ -56,6 +56,7 @@ private:
     double m_viewMin = 0.0; // NaN: the whole curve (x autoscaled)
     double m_viewMax = 0.0;
     int m_viewColumns = 0; // 0: not laid out yet, keep every sample
+    int m_drawnColumns = 0; // the same, for the main thread alone
     QList<QMetaObject::Connection> m_channelConnections;
     const QString m_resultName;
 };

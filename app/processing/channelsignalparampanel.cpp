@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "acquisition/channelinfo.h"
 #include "acquisition/indatachannelsconfig.h"
@@ -13,9 +14,18 @@
 
 namespace TavrixStudio {
 
+namespace {
+
+const int RepaintIntervalMs = 25;
+
+} // namespace
+
 ChannelSignalParamPanel::ChannelSignalParamPanel(InDataChannelsConfig *channels, QWidget *parent)
-    : QDockWidget(parent), m_table(new QTableWidget(this))
+    : QDockWidget(parent), m_table(new QTableWidget(this)), m_repaintTimer(new QTimer(this))
 {
+    m_repaintTimer->setSingleShot(true);
+    m_repaintTimer->setInterval(RepaintIntervalMs);
+    connect(m_repaintTimer, &QTimer::timeout, m_table->viewport(), qOverload<>(&QWidget::update));
     setObjectName(QStringLiteral("SignalParamsPanel"));
     setWidget(m_table);
     m_table->addAction(new TableCopyAction(m_table));
@@ -51,8 +61,17 @@ void ChannelSignalParamPanel::setParam(QSharedPointer<ChannelInfo> ch, int id, d
     const int row = ch->num();
     if (row < 0 || row >= m_table->rowCount() || row >= m_channels.size() || m_channels.at(row) != ch)
         return;
-    if (QTableWidgetItem *item = m_table->item(row, col))
+    QTableWidgetItem *item = m_table->item(row, col);
+    if (!item)
+        return;
+    {
+        // Every block of every channel brings new values: the view hears of
+        // them through one coalesced repaint instead of one update per cell.
+        const QSignalBlocker quiet(m_table->model());
         item->setText(QLocale().toString(val, fmt, prec));
+    }
+    if (!m_repaintTimer->isActive())
+        m_repaintTimer->start();
 }
 
 void ChannelSignalParamPanel::retranslate()

@@ -6,6 +6,7 @@
 #include <QVector>
 
 class QTableWidget;
+class QTimer;
 class QTableWidgetItem;
 
 namespace Tavrix {
@@ -18,7 +19,9 @@ class ChannelInfo;
 class InDataChannelsConfig;
 
 // The "Signal parameters" dock: one row per run channel, one column per parameter
-// that a processing plugin registered. Main thread only.
+// that a processing plugin registered. A cell takes its new value at once; the
+// table is repainted at most once per 25 ms however many blocks bring values.
+// Main thread only.
 class ChannelSignalParamPanel : public QDockWidget
 {
     Q_OBJECT
@@ -50,6 +53,7 @@ private:
     void markStale(const Tavrix::Device *dev, bool stale);
 
     QTableWidget *m_table;
+    QTimer *m_repaintTimer;
     QStringList m_fixedTitles;
     QStringList m_params;
     QVector<QSharedPointer<ChannelInfo>> m_channels;

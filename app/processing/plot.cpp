@@ -1,26 +1,19 @@
 #include "processing/plot.h"
 
-#include <QElapsedTimer>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
-// A redraw that would start right after another chart's redraw in the same
-// event-loop pass waits this long, so the loop gets to run in between.
-const int StaggerMs = 4;
 const int RedrawIntervalMs = 25;
-
-// End of the latest redraw of any chart, on a clock shared by all of them.
-QElapsedTimer &redrawClock()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock;
-}
-
-qint64 lastRedrawEndNs = -1000000000;
+// Curve layers of a chart, and the fewest curves that share one: a group
+// of eight dense curves draws in one or two milliseconds.
+const int CurveLayers = 4;
+const int MinCurvesPerLayer = 8;
 
 void readAxe(QSettings &settings, const QString &name, PlotConfigDialog::AxeConfig *axe)
 {
@@ -56,25 +49,129 @@ void applyAxe(QCPAxis *axis, const PlotConfigDialog::AxeConfig &axe)
 
 } // namespace
 
+// Draws the queued charts' redraw pieces, one per event-loop pass, the charts
+// taking turns. Main thread only.
+class RedrawPieces : public QObject
+{
+public:
+    static RedrawPieces *instance()
+    {
+        // Goes with the application, its timer with it.
+        static QPointer<RedrawPieces> pieces;
+        if (!pieces)
+            pieces = new RedrawPieces(QCoreApplication::instance());
+        return pieces;
+    }
+
+    void add(Plot *plot)
+    {
+        if (!m_plots.contains(plot))
+            m_plots.append(plot);
+        if (!m_timer.isActive())
+            m_timer.start();
+    }
+
+private:
+    explicit RedrawPieces(QObject *parent) : QObject(parent)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            while (!m_plots.isEmpty()) {
+                QPointer<Plot> plot = m_plots.takeFirst();
+                if (!plot || !plot->isRedrawing())
+                    continue;
+                if (plot->drawNextPiece())
+                    m_plots.append(plot);
+                break;
+            }
+            if (!m_plots.isEmpty())
+                m_timer.start();
+        });
+    }
+
+    QTimer m_timer;
+    QList<QPointer<Plot>> m_plots;
+};
+
 Plot::Plot(QWidget *parent) : QCustomPlot(parent), m_replotTimer(new QTimer(this))
 {
+    // Above the default layer of new curves, below the axes, in drawing order.
+    QCPLayer *below = layer(QStringLiteral("main"));
+    for (int i = 0; i < CurveLayers; ++i) {
+        const QString name = QStringLiteral("curves%1").arg(i);
+        addLayer(name, below, QCustomPlot::limAbove);
+        below = layer(name);
+        below->setMode(QCPLayer::lmBuffered);
+        m_curveLayers.append(below);
+    }
     m_replotTimer->setSingleShot(true);
     m_replotTimer->setInterval(RedrawIntervalMs);
     connect(m_replotTimer, &QTimer::timeout, this, [this] {
-        if (!m_redrawDeferred && redrawClock().nsecsElapsed() - lastRedrawEndNs < 1000000) {
-            m_redrawDeferred = true;
-            m_replotTimer->start(StaggerMs);
-            return;
+        if (isRedrawing())
+            m_redrawAgain = true;
+        else
+            startRedraw();
+    });
+}
+
+void Plot::startRedraw()
+{
+    m_piece = 0;
+    // Nothing is shown until the last piece is drawn.
+    setUpdatesEnabled(false);
+    RedrawPieces::instance()->add(this);
+}
+
+bool Plot::drawNextPiece()
+{
+    if (m_piece == 0) {
+        // Curves in groups of consecutive ones, so they keep their stacking order.
+        const int count = graphCount();
+        const int perLayer = std::max(MinCurvesPerLayer, (count + CurveLayers - 1) / CurveLayers);
+        for (int i = 0; i < count; ++i) {
+            QCPLayer *target = m_curveLayers.at(std::min(CurveLayers - 1, i / perLayer));
+            if (graph(i)->layer() != target)
+                graph(i)->setLayer(target);
         }
-        m_redrawDeferred = false;
-        m_replotTimer->setInterval(RedrawIntervalMs);
         if (m_autoScalePending) {
             m_autoScalePending = false;
             updateAxisAutoScale();
         }
+        // Axes, grid and layout with every curve layer blank: each is drawn later
+        // on its own buffer, on these axes.
+        for (QCPLayer *l : qAsConst(m_curveLayers))
+            l->setVisible(false);
         replot();
-        lastRedrawEndNs = redrawClock().nsecsElapsed();
-    });
+        m_piece = 1;
+    } else {
+        QCPLayer *l = m_curveLayers.at(m_piece - 1);
+        l->setVisible(true);
+        if (!l->children().isEmpty())
+            l->replot();
+        ++m_piece;
+    }
+    // Only the layers that hold curves take a pass of their own.
+    while (m_piece >= 1 && m_piece <= CurveLayers && m_curveLayers.at(m_piece - 1)->children().isEmpty()) {
+        m_curveLayers.at(m_piece - 1)->setVisible(true);
+        ++m_piece;
+    }
+    if (m_piece <= CurveLayers)
+        return true;
+    endRedraw();
+    if (m_redrawAgain) {
+        m_redrawAgain = false;
+        m_replotTimer->start();
+    }
+    return false;
+}
+
+void Plot::endRedraw()
+{
+    m_piece = -1;
+    for (QCPLayer *l : qAsConst(m_curveLayers))
+        l->setVisible(true);
+    setUpdatesEnabled(true);
 }
 
 void Plot::requestAutoScale()
@@ -99,6 +196,9 @@ void Plot::updateAxisAutoScale()
 
 void Plot::updateCfg()
 {
+    // Drawn whole at once: a redraw in pieces has nothing left to do.
+    if (isRedrawing())
+        endRedraw();
     applyAxe(xAxis, m_config.x);
     applyAxe(yAxis, m_config.y);
     replot(QCustomPlot::rpRefreshHint);

@@ -9,7 +9,11 @@ class QTimer;
 
 // The chart of the time and spectrum graphs: per-axis scale configuration stored in
 // the settings, a settings dialog on double click and redraws coalesced to one per
-// 25 ms, kept apart from other charts' redraws. Main thread only.
+// 25 ms. A coalesced redraw is done in short pieces, one per event-loop pass with
+// all charts taking turns, so that a key press or a paint waits for one piece at
+// most: the axes and grid first, then the curves a group at a time, each group on
+// a layer with its own paint buffer. The widget shows the finished picture only.
+// Main thread only.
 class Plot : public QCustomPlot
 {
     Q_OBJECT
@@ -27,6 +31,8 @@ public:
     // Fits the autoscaled axes just before the next coalesced redraw, so a burst
     // of new curves costs one fit.
     void requestAutoScale();
+    // True from the start of a coalesced redraw until its last piece is drawn.
+    bool isRedrawing() const { return m_piece >= 0; }
 
 public slots:
     void requestRelpot();
@@ -36,13 +42,23 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    friend class RedrawPieces;
+
+    // The pieces of a coalesced redraw; false once the last one is drawn.
+    bool drawNextPiece();
+    void startRedraw();
+    // Every curve layer visible and the widget showing again.
+    void endRedraw();
+
     PlotConfigDialog::Config m_config;
     QString m_group;
     int m_xDecimals = 5;
     int m_yDecimals = 5;
     QTimer *m_replotTimer;
     bool m_autoScalePending = false;
-    bool m_redrawDeferred = false;
+    bool m_redrawAgain = false; // asked for while a redraw was in pieces
+    int m_piece = -1;           // next piece of the redraw in progress, -1: none
+    QVector<QCPLayer *> m_curveLayers;
 };
 
 Q_DECLARE_METATYPE(QSharedPointer<QCPGraphDataContainer>)

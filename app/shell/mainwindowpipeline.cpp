@@ -4,6 +4,7 @@
 #include "acquisition/adcblockreceiveplugin.h"
 #include "acquisition/datablockfile.h"
 #include "acquisition/inreceivelauncher.h"
+#include "acquisition/threadnice.h"
 #include "core/widgets/logpanel.h"
 #include "device/device.h"
 #include "processing/acdcestimateplugin.h"
@@ -46,7 +47,11 @@ void logMathLibrary(int level, const char *message, void *)
 void MainWindow::setupPipeline()
 {
     Environment *env = Environment::instance();
-    env->appendPlugin(new AdcBlockReceivePlugin(this));
+    // The data threads yield the processor to the window whenever it has work.
+    env->receiveLauncher()->setThreadNice(ThreadNice::DataThreads);
+    auto *blocks = new AdcBlockReceivePlugin(this);
+    blocks->setThreadNice(ThreadNice::DataThreads);
+    env->appendPlugin(blocks);
     env->appendPlugin(new ACDCEstimatePlugin(this));
     env->appendPlugin(new BlockTimeGraphPlugin(this));
     auto *spectrum = new SpectrumPlugin(this);

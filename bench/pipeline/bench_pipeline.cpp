@@ -49,6 +49,7 @@
 #include "acquisition/inreceivelauncher.h"
 #include "acquisition/recordcontroller.h"
 #include "acquisition/streammemory.h"
+#include "acquisition/threadnice.h"
 #include "kesto/kestoconfig.h"
 #include "kesto/nuvik.h"
 #include "processing/acdcestimateplugin.h"
@@ -277,6 +278,9 @@ int main(int argc, char **argv)
     });
 
     if (keydialog) {
+        // The data threads as nice as in the application.
+        env->receiveLauncher()->setThreadNice(ThreadNice::DataThreads);
+        blocks->setThreadNice(ThreadNice::DataThreads);
         // Prepared only now: a module started early overflows while the idle presses run.
         const auto start = [env, &devices] {
             prepareRun(env, devices);

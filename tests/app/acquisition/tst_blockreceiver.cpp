@@ -22,8 +22,11 @@
 
 #include "acquisition/adcblockreceiveplugin.h"
 #include "acquisition/adcblockreceiver.h"
+#include "acquisition/adcreceiver.h"
+#include "acquisition/blockworkerpool.h"
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
+#include "acquisition/threadnice.h"
 #include "core/log.h"
 #include "shell/framework/datablockprocessplugin.h"
 #include "support/fakedevices.h"
@@ -488,6 +491,56 @@ private slots:
         QCOMPARE(first.threads.size(), 2);
         for (int ch = 0; ch < 4; ++ch)
             QCOMPARE(first.firstValues.value(ch), QVector<double>({0, 10, 20, 30}));
+    }
+
+    // The receiver threads and the pool's helpers make themselves nicer as they
+    // start, by the steps asked for and never beyond the nicest level; the
+    // thread that started them stays as it was.
+    void dataThreadsNicer_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::newRow("as the GUI") << 0;
+        QTest::newRow("three nicer") << 3;
+        QTest::newRow("beyond the nicest") << 40;
+    }
+    void dataThreadsNicer()
+    {
+        QFETCH(int, steps);
+        const int base = ThreadNice::currentThread();
+        const int expected = std::min(19, base + steps);
+
+        std::mutex lock;
+        QList<int> pool;
+        {
+            BlockWorkerPool workers(2, steps);
+            workers.run([&] {
+                const int nice = ThreadNice::currentThread();
+                std::lock_guard<std::mutex> guard(lock);
+                pool.append(nice);
+            });
+        }
+        std::sort(pool.begin(), pool.end());
+        QCOMPARE(pool, QList<int>({base, expected, expected}));
+
+        QSharedPointer<FakeAdc::Device> dev(new FakeAdc::Device("N", 2000, {0}));
+        InReceiveLauncher *launcher = m_context.receiveLauncher();
+        launcher->setThreadNice(steps);
+        const auto restore = qScopeGuard([launcher] {
+            launcher->procStopRequest();
+            launcher->procStop();
+            launcher->procClear();
+            launcher->setThreadNice(0);
+        });
+        launcher->prepareDevices({dev});
+        QCOMPARE(launcher->receivers().size(), 1);
+        std::atomic_int receiverNice{-100};
+        connect(
+            launcher->receivers().first(), &AdcReceiver::dataReceived, this,
+            [&receiverNice] { receiverNice.store(ThreadNice::currentThread()); }, Qt::DirectConnection);
+        launcher->procStart();
+        QTRY_VERIFY_WITH_TIMEOUT(receiverNice.load() != -100, 10000);
+        QCOMPARE(receiverNice.load(), expected);
+        QCOMPARE(ThreadNice::currentThread(), base);
     }
 
     // As in a run: the receiver works in its own thread, which ends before the

@@ -2,6 +2,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QSettings>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTimer>
@@ -320,6 +321,46 @@ private slots:
             plot->requestRelpot();
         QTest::qWait(80);
         QCOMPARE(spy.count(), 1);
+    }
+
+    // A coalesced redraw, done in pieces, ends showing the latest block of the
+    // curve, and the chart shows again once it is whole.
+    void redrawInPiecesShowsLatestBlock()
+    {
+        Plot *plot = m_time->plot();
+        const PlotConfigDialog::Config saved = plot->config();
+        PlotConfigDialog::Config fixed = saved;
+        fixed.y = {false, -2.0, 2.0};
+        plot->setConfig(fixed);
+        plot->updateCfg();
+        const auto restore = qScopeGuard([plot, saved] {
+            plot->setConfig(saved);
+            plot->updateCfg();
+        });
+        // Denser than the chart's columns, as a run's blocks are.
+        auto flat = [this](double v) {
+            auto b = sineBlock(m_chs[2], 5000, 1e5 / 3, 0.0, 0.0);
+            b->values.fill(v);
+            return b;
+        };
+        QSignalSpy redraws(plot, &QCustomPlot::afterReplot);
+        showBlock(flat(-1.0));
+        showBlock(flat(1.0));
+        QTRY_VERIFY_WITH_TIMEOUT(redraws.count() >= 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!plot->isRedrawing(), 5000);
+        QVERIFY(plot->updatesEnabled());
+
+        const QImage shown = plot->grab().toImage();
+        const int x = int(plot->xAxis->coordToPixel(75.0));
+        auto drawnAt = [&](double value) {
+            const int y = int(plot->yAxis->coordToPixel(value));
+            for (int dy = -1; dy <= 1; ++dy)
+                if (shown.pixelColor(x, y + dy) == m_chs[2]->color())
+                    return true;
+            return false;
+        };
+        QVERIFY(drawnAt(1.0));
+        QVERIFY(!drawnAt(-1.0));
     }
 
     void plotConfigLoad()

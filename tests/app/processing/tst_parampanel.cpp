@@ -2,12 +2,36 @@
 #include "processing/channelsignalparampanel.h"
 #include "support/fakedevices.h"
 
+#include <QElapsedTimer>
 #include <QTableWidget>
 #include <QtTest>
 
 #include <thread>
 
 using namespace TavrixStudio;
+
+namespace {
+
+// Counts the paints of the widget it filters and notes when the last one came.
+class PaintCounter : public QObject
+{
+public:
+    PaintCounter() { clock.start(); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            lastNs = clock.nsecsElapsed();
+        }
+        return false;
+    }
+
+    QElapsedTimer clock;
+    int count = 0;
+    qint64 lastNs = -1;
+};
+
+} // namespace
 
 class TestParamPanel : public QObject
 {
@@ -81,6 +105,34 @@ private slots:
         f.other->setLost(false);
         QVERIFY(!f.stale(0));
         QVERIFY(f.stale(1));
+    }
+
+    // Values that come in many event-loop passes, as blocks do, are repainted
+    // together, at most once per 25 ms, and the last of them gets painted.
+    void valuesRepaintedTogether()
+    {
+        Fixture f;
+        f.panel.resize(800, 300); // every cell in sight
+        f.panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel));
+        const QTableWidget *t = f.panel.table();
+        QVERIFY(t->viewport()->rect().contains(t->visualItemRect(f.item(0, 3))));
+        PaintCounter paints;
+        f.panel.table()->viewport()->installEventFilter(&paints);
+        QTest::qWait(60);
+        paints.count = 0;
+
+        const qint64 startNs = paints.clock.nsecsElapsed();
+        qint64 lastSetNs = startNs;
+        for (int i = 0; i < 20; ++i) {
+            f.panel.setParam(f.ch[0], 0, 10.0 + i, 'f', 3);
+            lastSetNs = paints.clock.nsecsElapsed();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(f.item(0, 3)->text(), QStringLiteral("29.000"));
+        QTRY_VERIFY_WITH_TIMEOUT(paints.lastNs > lastSetNs, 5000);
+        const int allowed = 2 + int((lastSetNs - startNs) / 25000000);
+        QVERIFY2(paints.count <= allowed, qPrintable(QStringLiteral("%1 paints").arg(paints.count)));
     }
 };
 
