@@ -522,7 +522,7 @@ private slots:
         std::sort(pool.begin(), pool.end());
         QCOMPARE(pool, QList<int>({base, expected, expected}));
 
-        QSharedPointer<FakeAdc::Device> dev(new FakeAdc::Device("N", 2000, {0}));
+        QSharedPointer<Tavrix::Device> dev = Fake::adcDevice("N", 2000, {0});
         InReceiveLauncher *launcher = m_context.receiveLauncher();
         launcher->setThreadNice(steps);
         const auto restore = qScopeGuard([launcher] {
