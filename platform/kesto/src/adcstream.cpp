@@ -135,43 +135,26 @@ std::uint32_t AdcStream::sample(Lch &l, std::uint64_t frame, unsigned idx, DacPr
     return l.tag | (std::uint32_t(toCode(v * l.scale, double(l.lo), double(l.hi))) & 0xffffffu);
 }
 
-void AdcStream::generateChannel(Lch &l, std::uint64_t frame, unsigned frames, std::uint32_t *out)
+void AdcStream::generateChannel(Lch &l, std::uint64_t frame, unsigned idx, unsigned frames, std::uint32_t *out)
 {
     const unsigned stride = m_cnt;
-    if (l.counter) {
-        for (unsigned j = 0; j < frames; ++j, out += stride) {
-            std::int32_t code = std::int16_t(std::uint16_t((frame + j) & 0xffff));
-            *out = l.tag | (std::uint32_t(code * std::int32_t(l.avg)) & 0xffffffu);
-        }
+    if (l.counter || l.zero || l.diff) {
+        for (unsigned j = 0; j < frames; ++j, out += stride)
+            *out = sample(l, frame + j, idx, nullptr);
         return;
     }
+    // The usual input: the source's and the noise's state stay in registers,
+    // and their two chains of steps overlap.
     const double lo = double(l.lo), hi = double(l.hi), scale = l.scale, noise = l.noise;
     const std::uint32_t tag = l.tag;
-    if (!l.zero && !l.diff) {
-        // The usual input: the source's and the noise's state stay in
-        // registers, and their two chains of steps overlap.
-        NoiseRng rng = l.rng;
-        const auto emit = [&](unsigned j, double v) {
-            if (noise > 0.0)
-                v += noise * rng.gaussian();
-            out[std::size_t(j) * stride] = tag | (std::uint32_t(toCode(v * scale, lo, hi)) & 0xffffffu);
-        };
-        l.pos.runClean(frames, emit);
-        l.rng = rng;
-        return;
-    }
-    const double zeroVolts = (double(l.phys) - 15.5) * 4e-6;
-    for (unsigned j = 0; j < frames; ++j, out += stride) {
-        double v = zeroVolts;
-        if (!l.zero) {
-            v = l.pos.nextClean();
-            if (l.diff)
-                v -= l.neg.nextClean();
-        }
+    NoiseRng rng = l.rng;
+    const auto emit = [&](unsigned j, double v) {
         if (noise > 0.0)
-            v += noise * l.rng.gaussian();
-        *out = l.tag | (std::uint32_t(toCode(v * scale, lo, hi)) & 0xffffffu);
-    }
+            v += noise * rng.gaussian();
+        out[std::size_t(j) * stride] = tag | (std::uint32_t(toCode(v * scale, lo, hi)) & 0xffffffu);
+    };
+    l.pos.runClean(frames, emit);
+    l.rng = rng;
 }
 
 void AdcStream::generate(std::uint32_t *dst, unsigned n, DacProbe *probe)
@@ -206,7 +189,7 @@ void AdcStream::generate(std::uint32_t *dst, unsigned n, DacProbe *probe)
                 anchor(frame);
             const unsigned run = unsigned(std::min(frames, m_anchoredFrame + reanchorFrames - frame));
             for (unsigned i = 0; i < m_cnt; ++i)
-                generateChannel(m_lch[i], frame, run, dst + i);
+                generateChannel(m_lch[i], frame, i, run, dst + i);
             dst += std::uint64_t(run) * m_cnt;
             w += std::uint64_t(run) * m_cnt;
             frame += run;
