@@ -1,6 +1,5 @@
 #include "acquisition/adcblockreceiver.h"
 
-#include <QMutexLocker>
 #include <QThread>
 
 #include <algorithm>
@@ -41,7 +40,7 @@ AdcBlockReceiver::~AdcBlockReceiver()
 
 void AdcBlockReceiver::setBlockTime(double blockTime, double intervalTime)
 {
-    QMutexLocker lock(&m_timeLock);
+    std::lock_guard<std::mutex> lock(m_timeLock);
     if (std::isfinite(blockTime) && blockTime > 0.0)
         m_blockTime = blockTime;
     m_intervalTime = intervalTime > m_blockTime && std::isfinite(intervalTime) ? intervalTime : m_blockTime;
@@ -49,13 +48,13 @@ void AdcBlockReceiver::setBlockTime(double blockTime, double intervalTime)
 
 double AdcBlockReceiver::blockTime() const
 {
-    QMutexLocker lock(&m_timeLock);
+    std::lock_guard<std::mutex> lock(m_timeLock);
     return m_blockTime;
 }
 
 double AdcBlockReceiver::intervalTime() const
 {
-    QMutexLocker lock(&m_timeLock);
+    std::lock_guard<std::mutex> lock(m_timeLock);
     return m_intervalTime;
 }
 
@@ -242,7 +241,7 @@ void AdcBlockReceiver::deliver(const AdcDataList &dataList, const AdcReceiver *s
 {
     double blockTimeMs, intervalTimeMs;
     {
-        QMutexLocker lock(&m_timeLock);
+        std::lock_guard<std::mutex> lock(m_timeLock);
         blockTimeMs = m_blockTime;
         intervalTimeMs = m_intervalTime;
     }

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
-#include <QMutex>
 #include <QObject>
 #include <QVector>
 
@@ -135,11 +134,12 @@ private:
     void processBlocks(const DataBlockList &blocks);
     static qint64 bytesOf(const DataBlockList &blocks);
 
-    mutable QMutex m_timeLock;
+    mutable std::mutex m_timeLock;
     double m_blockTime = 25.0;
     double m_intervalTime = 1000.0;
-    // Guards the cutting state and the queue; a standard mutex, so that thread
-    // checkers see the hand-over between receivers and worker.
+    // Guards the cutting state and the queue. Locks shared with data threads are
+    // standard mutexes: QMutex waits inside QtCore, where thread checkers lose
+    // the hand-over.
     mutable std::mutex m_lock;
     QHash<int, ChProcInfo *> m_channels;
     std::deque<DataBlockList> m_queue;

@@ -1,6 +1,5 @@
 #include "processing/blockgraphplugin.h"
 
-#include <QMutexLocker>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -44,7 +43,7 @@ void BlockGraphPlugin::updateView()
 {
     const bool wholeCurve = m_plot->config().x.autoscale;
     const QCPRange range = m_plot->xAxis->range();
-    QMutexLocker lock(&m_viewLock);
+    std::lock_guard<std::mutex> lock(m_viewLock);
     m_viewMin = wholeCurve ? std::numeric_limits<double>::quiet_NaN() : range.lower;
     m_viewMax = wholeCurve ? std::numeric_limits<double>::quiet_NaN() : range.upper;
     m_viewColumns = m_plot->axisRect()->width();
@@ -56,7 +55,7 @@ std::vector<int> BlockGraphPlugin::drawnSamples(const double *values, int count,
     double viewMin, viewMax;
     int columns;
     {
-        QMutexLocker lock(&m_viewLock);
+        std::lock_guard<std::mutex> lock(m_viewLock);
         viewMin = m_viewMin;
         viewMax = m_viewMax;
         columns = m_viewColumns;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QMutex>
 #include <QPointer>
 #include <QString>
 
+#include <mutex>
 #include <vector>
 
 #include "shell/framework/datablockprocessplugin.h"
@@ -52,7 +52,7 @@ private:
     void markStale(int num, const QString &name, const QColor &color, bool stale);
 
     QPointer<Plot> m_plot;
-    mutable QMutex m_viewLock;
+    mutable std::mutex m_viewLock;
     double m_viewMin = 0.0; // NaN: the whole curve (x autoscaled)
     double m_viewMax = 0.0;
     int m_viewColumns = 0; // 0: not laid out yet, keep every sample

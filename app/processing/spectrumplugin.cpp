@@ -3,7 +3,6 @@
 #include <vexal.h>
 
 #include <QFile>
-#include <QMutexLocker>
 
 #include <cmath>
 #include <vector>
@@ -53,13 +52,13 @@ SpectrumPlugin::~SpectrumPlugin()
 
 void SpectrumPlugin::setPlanWisdomFile(const QString &path)
 {
-    QMutexLocker lock(&m_planLock);
+    std::lock_guard<std::mutex> lock(m_planLock);
     m_wisdomFile = QFile::encodeName(path);
 }
 
 void SpectrumPlugin::requestMeasuredPlan(int n)
 {
-    QMutexLocker lock(&m_planLock);
+    std::lock_guard<std::mutex> lock(m_planLock);
     if (m_wisdomFile.isEmpty() || n < VEXAL_MIN_SIZE || m_plannedSizes.contains(n))
         return;
     m_plannedSizes.insert(n);

@@ -2,11 +2,12 @@
 
 #include <QByteArray>
 #include <QMetaType>
-#include <QMutex>
 #include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QVector>
+
+#include <mutex>
 
 #include "shell/framework/datablockprocessplugin.h"
 
@@ -43,11 +44,11 @@ protected:
     void procProtSetEnabled(bool enabled) override;
 
 private:
-    // Worker thread: queues n for measuring, once per size.
+    // Worker thread and its pool helpers: queues n for measuring, once per size.
     void requestMeasuredPlan(int n);
 
     const int m_windowCode = WindowCode;
-    QMutex m_planLock;
+    std::mutex m_planLock;
     QByteArray m_wisdomFile;
     QSet<int> m_plannedSizes;
     QVector<int> m_paramIds;

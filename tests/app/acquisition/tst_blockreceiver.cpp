@@ -7,7 +7,6 @@
 #include <QtTest>
 
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QSet>
 #include <QThread>
 

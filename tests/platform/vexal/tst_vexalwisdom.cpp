@@ -5,12 +5,12 @@
 
 #include <QFile>
 #include <QLocale>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 using VexalTest::analyse;
@@ -24,18 +24,18 @@ struct LogLine
     QString text;
 };
 
-QMutex logMutex;
+std::mutex logMutex;
 QList<LogLine> logLines;
 
 void collectLog(int level, const char *message, void *)
 {
-    QMutexLocker lock(&logMutex);
+    std::lock_guard<std::mutex> lock(logMutex);
     logLines.append({level, QString::fromUtf8(message)});
 }
 
 LogLine lastLog()
 {
-    QMutexLocker lock(&logMutex);
+    std::lock_guard<std::mutex> lock(logMutex);
     return logLines.isEmpty() ? LogLine{0, QString()} : logLines.last();
 }
 
@@ -141,7 +141,7 @@ void TestVexalWisdom::initTestCase()
 void TestVexalWisdom::init()
 {
     vexal_wisdom_forget();
-    QMutexLocker lock(&logMutex);
+    std::lock_guard<std::mutex> lock(logMutex);
     logLines.clear();
 }
 
@@ -402,7 +402,7 @@ void TestVexalWisdom::newSizeDuringLongMeasurement()
         QVERIFY2(arrived, qPrintable(QString("N = %1 waited over a minute for the measurement").arg(n)));
         QCOMPARE(result.rc, int(VEXAL_OK));
         QVERIFY2(measuring, qPrintable(lastLog().text));
-        QMutexLocker lock(&logMutex);
+        std::lock_guard<std::mutex> lock(logMutex);
         for (const LogLine &line : logLines)
             gaveWay = gaveWay || (line.text.contains("gave way") && line.text.contains(QString::number(big)));
     }
