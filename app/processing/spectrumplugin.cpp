@@ -70,7 +70,10 @@ void SpectrumPlugin::blockProcess(QSharedPointer<DataBlock> block)
 {
     const int32_t n = int32_t(block->values.size());
     requestMeasuredPlan(n);
-    std::vector<double> windowed(size_t(n > 0 ? n : 1));
+    // Reused by the thread: block sizes repeat, and a fresh buffer was zeroed for every block.
+    thread_local std::vector<double> windowed;
+    if (windowed.size() < size_t(n > 0 ? n : 1))
+        windowed.resize(size_t(n > 0 ? n : 1));
     vexal_window_info window{};
     if (vexal_scaled_window(block->values.constData(), n, m_windowCode, 0, &window, windowed.data()) != VEXAL_OK)
         return;

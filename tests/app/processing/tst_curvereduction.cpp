@@ -181,6 +181,10 @@ void TestCurveReduction::degenerateInput_data()
     // NaN samples do not hide the extremes beside them; a NaN-only column keeps a gap.
     QTest::newRow("NaN among samples") << std::vector<double>{kNaN, 5, kNaN, -2, 1, kNaN, kNaN, kNaN, kNaN, kNaN}
                                        << 1.0 << 0.0 << 9.0 << 2 << std::vector<int>{0, 1, 3, 5, 9};
+    // An extreme that comes more than once keeps its first sample; -0.0 and 0.0 are equal.
+    QTest::newRow("repeated extremes")
+        << std::vector<double>{3, 7, 1, 7, 1, kNaN, 7, 1, 3, 3, kNaN, kNaN, 0.0, -0.0, 5, 5, 0.0, -0.0, 5, 2}
+        << 1.0 << 0.0 << 19.0 << 2 << std::vector<int>{0, 1, 2, 12, 14, 19};
 }
 
 void TestCurveReduction::degenerateInput()
