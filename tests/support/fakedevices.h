@@ -74,6 +74,7 @@ public:
         : Tavrix::DeviceTypeInfo(other), Tavrix::DevAdcInfo(other), Tavrix::DevOutInfo(other),
           dacRange(other.dacRange), dacChannels(other.dacChannels), digChannels(other.digChannels),
           presetSupport(other.presetSupport), dacModeCfgPerCh(other.dacModeCfgPerCh),
+          ramModeConfigurable(other.ramModeConfigurable),
           m_typeName(other.m_typeName), m_modName(other.m_modName), m_dynamic(other.m_dynamic),
           m_parts(other.m_parts)
     {
@@ -106,7 +107,7 @@ public:
     bool outDacAsyncSupport() const override { return true; }
     bool outDigAsyncSupport() const override { return true; }
     bool outDacSyncModeCfgPerCh() const override { return dacModeCfgPerCh; }
-    bool outSyncRamModeIsConfigurable() const override { return true; }
+    bool outSyncRamModeIsConfigurable() const override { return ramModeConfigurable; }
     bool outSyncChGenModeIsConfigurable() const override { return false; }
     double outSyncGenFreqMax() const override { return 1000000.0; }
     bool outSyncPresetSupport() const override { return presetSupport; }
@@ -157,6 +158,7 @@ public:
     int digChannels = 16;
     bool presetSupport = true;
     bool dacModeCfgPerCh = true;
+    bool ramModeConfigurable = true;
 
     static inline int s_alive = 0;
 

@@ -1,9 +1,9 @@
-#include "device/devicetypeinfo.h"
 #include "output/dacsignalconst.h"
 #include "output/dacsignalpulse.h"
 #include "output/dacsignalsin.h"
 #include "output/devoutsyncconfig.h"
 #include "output/digsignalpulse.h"
+#include "support/fakedevices.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -15,32 +15,15 @@ using namespace Tavrix;
 
 namespace {
 
-class FakeOutInfo : public DevOutInfo
+// Outputs alone: DACs of ±10 V, one RAM mode for all channels.
+Fake::TypeInfo outputs(int dacCnt, int digCnt, bool ramModeConfigurable)
 {
-public:
-    FakeOutInfo(int dacCnt, int digCnt, bool ramModeConfigurable)
-        : m_dacCnt(dacCnt), m_digCnt(digCnt), m_ramModeConfigurable(ramModeConfigurable)
-    {
-    }
-    bool outDacSyncSupport() const override { return true; }
-    bool outDigSyncSupport() const override { return true; }
-    bool outDacAsyncSupport() const override { return true; }
-    bool outDigAsyncSupport() const override { return true; }
-    bool outDacSyncModeCfgPerCh() const override { return false; }
-    bool outSyncRamModeIsConfigurable() const override { return m_ramModeConfigurable; }
-    bool outSyncChGenModeIsConfigurable() const override { return false; }
-    double outSyncGenFreqMax() const override { return 1e6; }
-    bool outSyncPresetSupport() const override { return true; }
-    int outDacChannelsCnt() const override { return m_dacCnt; }
-    int outDigChannelsCnt() const override { return m_digCnt; }
-    double outDacMaxVal(int) const override { return 10.0; }
-    double outDacMinVal(int) const override { return -10.0; }
-
-private:
-    int m_dacCnt;
-    int m_digCnt;
-    bool m_ramModeConfigurable;
-};
+    Fake::TypeInfo info = Fake::TypeInfo::outputsOnly();
+    info.dacChannels = dacCnt;
+    info.digChannels = digCnt;
+    info.ramModeConfigurable = ramModeConfigurable;
+    return info;
+}
 
 class TestConfig : public DevOutSyncConfig
 {
@@ -92,8 +75,8 @@ private:
 
     QTemporaryDir m_dir;
     int m_fileNo = 0;
-    FakeOutInfo m_info{2, 16, true};
-    FakeOutInfo m_fixedInfo{2, 16, false};
+    Fake::TypeInfo m_info = outputs(2, 16, true);
+    Fake::TypeInfo m_fixedInfo = outputs(2, 16, false);
 };
 
 void TestOutputConfig::initTestCase()
@@ -350,7 +333,7 @@ void TestOutputConfig::resizeKeepsEntries()
 {
     TestConfig cfg(&m_info);
     cfg.outSyncDacChEnable(1, true);
-    FakeOutInfo bigger(4, 32, false);
+    const Fake::TypeInfo bigger = outputs(4, 32, false);
     cfg.outSyncUpdateDevInfo(&bigger);
     QCOMPARE(cfg.outSyncDacChCnt(), 4);
     QCOMPARE(cfg.outSyncDigChCnt(), 32);
