@@ -142,17 +142,21 @@ void RecordController::startRecording()
     const std::shared_ptr<std::vector<std::atomic<qint64>>> base = m_base;
     for (AdcReceiver *r : qAsConst(m_receivers)) {
         // Direct: runs in the receiver's thread, in the order the chunks are
-        // published, and holds the writer for as long as a call is under way.
+        // published. The call holds its own references: Qt keeps a running
+        // slot alive by a count inside QtCore, which thread checkers do not
+        // see, and these order the call before the last release elsewhere.
         m_taps.append(connect(r, &AdcReceiver::dataReceived, this, [writer, base](const AdcDataList &list) {
+            const std::shared_ptr<Tavrix::RecordWriter> heldWriter = writer;
+            const std::shared_ptr<std::vector<std::atomic<qint64>>> heldBase = base;
             for (const QSharedPointer<AdcReceiver::Data> &d : list) {
                 if (!d || !d->channel)
                     continue;
                 const int ch = d->channel->num();
-                if (ch < 0 || size_t(ch) >= base->size())
+                if (ch < 0 || size_t(ch) >= heldBase->size())
                     continue;
                 qint64 expected = -1;
-                (*base)[size_t(ch)].compare_exchange_strong(expected, qint64(d->firstSample));
-                if (!writer->push(ch, d->firstSample, d->values))
+                (*heldBase)[size_t(ch)].compare_exchange_strong(expected, qint64(d->firstSample));
+                if (!heldWriter->push(ch, d->firstSample, d->values))
                     return; // the writer reports why, once
             }
         }, Qt::DirectConnection));

@@ -275,15 +275,13 @@ private slots:
             qint64 lines = 0;
             const int chunks = rng.bounded(1, 60);
             for (int c = 0; c < chunks; ++c) {
-                QByteArray chunk;
                 const int kind = rng.bounded(4);
                 const int size = kind == 0 ? rng.bounded(1, 3 * 1024 * 1024) : rng.bounded(1, 4000);
-                chunk.resize(size);
-                for (int i = 0; i < size; ++i) {
-                    chunk[i] = kind == 0   ? 'z' // a line of megabytes without a newline
-                               : kind == 1 ? char(rng.bounded(256))
-                                           : alphabet[rng.bounded(int(sizeof(alphabet)))];
-                }
+                // Kind 0: a line of megabytes without a newline, made at once
+                // (byte by byte it took minutes under the thread checker).
+                QByteArray chunk(size, 'z');
+                for (int i = 0; kind != 0 && i < size; ++i)
+                    chunk[i] = kind == 1 ? char(rng.bounded(256)) : alphabet[rng.bounded(int(sizeof(alphabet)))];
                 splitter.append(chunk);
                 QVERIFY(splitter.buffered() <= chunk.size() + PendaOutLineSplitter::maxLine + 1);
                 while (splitter.nextLine(&line)) {

@@ -334,9 +334,10 @@ void TestKestoOutput::outputJoinsRunningAdc()
     read(100, &ch31);
     QVERIFY(rms(ch31) < Tolerance);
     QVERIFY(m_dev->outSyncGenStart().isSuccess());
-    // Within a second of acquisition the sine is there.
+    // The sine comes within a second of acquisition; ten are allowed, as a
+    // busy machine can hold the stream thread back that long.
     double level = 0.0;
-    for (int i = 0; i < 10 && std::fabs(level - std::sqrt(2.0)) > 0.01; ++i) {
+    for (int i = 0; i < 100 && std::fabs(level - std::sqrt(2.0)) > 0.01; ++i) {
         read(1000, &ch31);
         level = rms(ch31);
     }
@@ -346,12 +347,13 @@ void TestKestoOutput::outputJoinsRunningAdc()
 
 // More than ten one-second blocks of streamed output read back: a sine and a
 // ramp follow their closed form point for point, so no block boundary adds
-// or loses a point. At twice real time: the stream thread has half a second
-// for its first block, and the simulated module keeps 100 s of output for
-// the loopback at this rate.
+// or loses a point. In real time: the stream thread has a second for each
+// block even on a busy machine (at twice real time a loaded sanitizer run
+// fell behind), and the simulated module keeps 100 s of output for the
+// loopback at this rate.
 void TestKestoOutput::streamedOutputIsSeamless()
 {
-    KestoSim_SetSpeed(2.0);
+    KestoSim_SetSpeed(1.0);
     const double outFreq = 10000.0;
     // Neither signal completes whole periods in one block: a lost or
     // repeated block would show as a jump.

@@ -186,9 +186,11 @@ void TestRecordReplay::pacedReplayKeepsTheRecordedRate()
     QVERIFY(dev.open().isSuccess());
     QVERIFY(dynamic_cast<const ReplayConfig *>(dev.config())->paced());
     QVERIFY2(!dev.adcHoldsData(), "a paced replay runs on like a live module");
-    QVERIFY(dev.adcStart().isSuccess());
+    // Started before the replay, so that the replay's time line never leads
+    // this clock, however long adcStart() takes to return.
     QElapsedTimer clock;
     clock.start();
+    QVERIFY(dev.adcStart().isSuccess());
     QVector<double> buf(1000);
     quint64 frames = 0;
     while (frames < 125) {
