@@ -23,8 +23,8 @@ class DataBlockProcessPlugin;
 // Cuts the per-channel chunks of the ADC receivers into processing blocks and runs
 // the block processing plugins on them.
 //
-// processData() is connected directly to every ADC receiver's dataReceived and
-// runs in the receiver threads: it cuts the chunks into blocks (each channel
+// start() connects every ADC receiver's dataReceived directly to the cutting,
+// which runs in the receiver threads: it cuts the chunks into blocks (each channel
 // is fed by one receiver only) and puts the finished blocks of the call, as one
 // batch, into a bounded queue. The queue counts the samples of every block
 // from its cutting until the worker has emitted it; a batch that would take
@@ -121,6 +121,8 @@ signals:
     void receiveBlock(QList<QSharedPointer<TavrixStudio::DataBlock>> blockList);
 
 private slots:
+    // Chunks of no particular receiver (tests hand them in by name): cut and
+    // queued like a receiver's, waiting for room only with setWaitForRoom().
     void processData(QList<QSharedPointer<TavrixStudio::AdcReceiver::Data>> dataList);
 
 private:

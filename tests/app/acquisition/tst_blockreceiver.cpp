@@ -272,6 +272,28 @@ bool isRun(const QVector<double> &v, double first)
     return true;
 }
 
+// One row of the queue tables (backlogDropsWholeBlocks_data), and the most
+// the queue may hold with it.
+struct QueueCase
+{
+    int channels;
+    int chunk;
+    int blockLen;
+    qint64 limit;
+
+    static QueueCase fetch()
+    {
+        QFETCH(int, channels);
+        QFETCH(int, chunk);
+        QFETCH(int, blockLen);
+        QFETCH(qint64, limit);
+        return {channels, chunk, blockLen, limit};
+    }
+    // The blocks one delivery finishes, which an empty queue always takes.
+    qint64 batch() const { return qint64(channels) * ((chunk + blockLen - 1) / blockLen) * blockLen * 8; }
+    qint64 bound() const { return std::max(limit, batch()); }
+};
+
 } // namespace
 
 class TestBlockReceiver : public QObject
@@ -664,14 +686,10 @@ private slots:
     }
     void backlogDropsWholeBlocks()
     {
-        QFETCH(int, channels);
-        QFETCH(int, chunk);
-        QFETCH(int, blockLen);
-        QFETCH(qint64, limit);
+        const QueueCase c = QueueCase::fetch();
+        const int channels = c.channels, chunk = c.chunk, blockLen = c.blockLen;
+        const qint64 limit = c.limit, batch = c.batch(), bound = c.bound();
         const int total = 3000; // samples per channel
-        // The blocks one delivery finishes, which an empty queue always takes.
-        const qint64 batch = qint64(channels) * ((chunk + blockLen - 1) / blockLen) * blockLen * 8;
-        const qint64 bound = std::max(limit, batch);
 
         GatePlugin gate;
         Feeder f(1000.0, channels, {&gate}, 0);
@@ -782,13 +800,10 @@ private slots:
     void waitingLosesNothing_data() { backlogDropsWholeBlocks_data(); }
     void waitingLosesNothing()
     {
-        QFETCH(int, channels);
-        QFETCH(int, chunk);
-        QFETCH(int, blockLen);
-        QFETCH(qint64, limit);
+        const QueueCase c = QueueCase::fetch();
+        const int channels = c.channels, chunk = c.chunk, blockLen = c.blockLen;
+        const qint64 limit = c.limit, batch = c.batch(), bound = c.bound();
         const int total = 3000; // samples per channel, far more than the queue holds
-        const qint64 batch = qint64(channels) * ((chunk + blockLen - 1) / blockLen) * blockLen * 8;
-        const qint64 bound = std::max(limit, batch);
 
         GatePlugin gate;
         Feeder f(1000.0, channels, {&gate}, 0);
