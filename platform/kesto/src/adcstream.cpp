@@ -5,6 +5,7 @@
 // and the word is complete adcDiv ticks later.
 #include "adcstream.h"
 
+#include "framegen.h"
 #include "kestoapi.h"
 
 #include <algorithm>
@@ -16,20 +17,6 @@ namespace {
 
 const double rangeVolts[KESTO_RANGES_CNT] = {10.0, 5.0, 2.0, 1.0, 0.5, 0.2};
 const std::uint64_t reanchorFrames = 4096;
-
-// The code of x summed codes limited to lo..hi, rounded to the nearest with
-// ties to even as nearbyint() does in the default rounding mode. Limiting
-// first gives the same result (the limits are whole numbers) and keeps x
-// small enough for the rounding constant; a NaN passes as before.
-inline std::int32_t toCode(double x, double lo, double hi)
-{
-    if (x <= lo)
-        return std::int32_t(lo);
-    if (x >= hi)
-        return std::int32_t(hi);
-    const double round = 6755399441055744.0; // 1.5 * 2^52: adding it drops the fraction
-    return std::int32_t((x + round) - round);
-}
 
 } // namespace
 
@@ -135,26 +122,42 @@ std::uint32_t AdcStream::sample(Lch &l, std::uint64_t frame, unsigned idx, DacPr
     return l.tag | (std::uint32_t(toCode(v * l.scale, double(l.lo), double(l.hi))) & 0xffffffu);
 }
 
+void AdcStream::generateFrames(std::uint64_t frame, unsigned frames, std::uint32_t *out)
+{
+    for (unsigned first = 0; first < m_cnt; first += SineGroup) {
+        const unsigned count = std::min(SineGroup, m_cnt - first);
+        SineLane lanes[SineGroup];
+        unsigned plain = 0;
+        for (unsigned k = 0; k < count; ++k) {
+            Lch &l = m_lch[first + k];
+            if (l.counter || l.zero || l.diff || !l.pos.isPlainSine()) {
+                generateChannel(l, frame, first + k, frames, out + first + k);
+                continue;
+            }
+            SineLane &lane = lanes[k];
+            l.pos.plainSine(&lane.offset, &lane.amp, &lane.c, &lane.s, &lane.cd, &lane.sd);
+            lane.noise = l.noise;
+            lane.scale = l.scale;
+            lane.lo = double(l.lo);
+            lane.hi = double(l.hi);
+            lane.tag = l.tag;
+            lane.rng = l.rng.state();
+            plain |= 1u << k;
+        }
+        sineFrames(lanes, count, plain, frames, out + first, m_cnt);
+        for (unsigned k = 0; k < count; ++k) {
+            if (plain >> k & 1u) {
+                m_lch[first + k].pos.setPlainSinePhasor(lanes[k].c, lanes[k].s);
+                m_lch[first + k].rng.setState(lanes[k].rng);
+            }
+        }
+    }
+}
+
 void AdcStream::generateChannel(Lch &l, std::uint64_t frame, unsigned idx, unsigned frames, std::uint32_t *out)
 {
-    const unsigned stride = m_cnt;
-    if (l.counter || l.zero || l.diff) {
-        for (unsigned j = 0; j < frames; ++j, out += stride)
-            *out = sample(l, frame + j, idx, nullptr);
-        return;
-    }
-    // The usual input: the source's and the noise's state stay in registers,
-    // and their two chains of steps overlap.
-    const double lo = double(l.lo), hi = double(l.hi), scale = l.scale, noise = l.noise;
-    const std::uint32_t tag = l.tag;
-    NoiseRng rng = l.rng;
-    const auto emit = [&](unsigned j, double v) {
-        if (noise > 0.0)
-            v += noise * rng.gaussian();
-        out[std::size_t(j) * stride] = tag | (std::uint32_t(toCode(v * scale, lo, hi)) & 0xffffffu);
-    };
-    l.pos.runClean(frames, emit);
-    l.rng = rng;
+    for (unsigned j = 0; j < frames; ++j, out += m_cnt)
+        *out = sample(l, frame + j, idx, nullptr);
 }
 
 void AdcStream::generate(std::uint32_t *dst, unsigned n, DacProbe *probe)
@@ -188,8 +191,7 @@ void AdcStream::generate(std::uint32_t *dst, unsigned n, DacProbe *probe)
             if (frame - m_anchoredFrame >= reanchorFrames)
                 anchor(frame);
             const unsigned run = unsigned(std::min(frames, m_anchoredFrame + reanchorFrames - frame));
-            for (unsigned i = 0; i < m_cnt; ++i)
-                generateChannel(m_lch[i], frame, i, run, dst + i);
+            generateFrames(frame, run, dst);
             dst += std::uint64_t(run) * m_cnt;
             w += std::uint64_t(run) * m_cnt;
             frame += run;

@@ -58,6 +58,8 @@ private:
     };
     void anchor(std::uint64_t frame);
     std::uint32_t sample(Lch &l, std::uint64_t frame, unsigned idx, DacProbe *probe);
+    // frames whole frames from frame on into out (no DAC inputs).
+    void generateFrames(std::uint64_t frame, unsigned frames, std::uint32_t *out);
     // frames words of logical channel idx (no DAC inputs), from frame on,
     // every m_cnt-th word of out.
     void generateChannel(Lch &l, std::uint64_t frame, unsigned idx, unsigned frames, std::uint32_t *out);

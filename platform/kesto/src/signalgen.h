@@ -17,6 +17,8 @@ class NoiseRng
 public:
     explicit NoiseRng(std::uint64_t seed = 1) { reseed(seed); }
     void reseed(std::uint64_t seed) { m_state = seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull; }
+    std::uint64_t state() const { return m_state; }
+    void setState(std::uint64_t state) { m_state = state; }
     std::uint64_t next()
     {
         m_state ^= m_state >> 12;
@@ -57,26 +59,25 @@ public:
         }
         return v;
     }
-    // n values of nextClean() in a row, each handed to emit(j, value); a plain
-    // sine keeps its phasor in registers for the run.
-    template <class Emit> void runClean(unsigned n, Emit &&emit)
-    {
-        if (m_phasors.size() != 1) {
-            for (unsigned j = 0; j < n; ++j)
-                emit(j, nextClean());
-            return;
-        }
-        Phasor p = m_phasors[0];
-        const double offset = m_spec.offset;
-        for (unsigned j = 0; j < n; ++j) {
-            emit(j, offset + p.amp * p.s);
-            double s = p.s * p.cd + p.c * p.sd;
-            p.c = p.c * p.cd - p.s * p.sd;
-            p.s = s;
-        }
-        m_phasors[0] = p;
-    }
     double noiseRms() const { return m_noise; }
+    // A single sine (no harmonics) can be stepped outside: its offset,
+    // amplitude, phasor and turn per step, and the phasor handed back.
+    bool isPlainSine() const { return m_phasors.size() == 1; }
+    void plainSine(double *offset, double *amp, double *c, double *s, double *cd, double *sd) const
+    {
+        const Phasor &p = m_phasors[0];
+        *offset = m_spec.offset;
+        *amp = p.amp;
+        *c = p.c;
+        *s = p.s;
+        *cd = p.cd;
+        *sd = p.sd;
+    }
+    void setPlainSinePhasor(double c, double s)
+    {
+        m_phasors[0].c = c;
+        m_phasors[0].s = s;
+    }
 
 private:
     struct Phasor
