@@ -127,27 +127,27 @@ void AdcStream::generateFrames(std::uint64_t frame, unsigned frames, std::uint32
     for (unsigned first = 0; first < m_cnt; first += SineGroup) {
         const unsigned count = std::min(SineGroup, m_cnt - first);
         SineLane lanes[SineGroup];
-        unsigned plain = 0;
+        unsigned single = 0;
         for (unsigned k = 0; k < count; ++k) {
             Lch &l = m_lch[first + k];
-            if (l.counter || l.zero || l.diff || !l.pos.isPlainSine()) {
+            if (l.counter || l.zero || l.diff || !l.pos.isSingleSine()) {
                 generateChannel(l, frame, first + k, frames, out + first + k);
                 continue;
             }
             SineLane &lane = lanes[k];
-            l.pos.plainSine(&lane.offset, &lane.amp, &lane.c, &lane.s, &lane.cd, &lane.sd);
+            l.pos.singleSine(&lane.offset, &lane.amp, &lane.c, &lane.s, &lane.cd, &lane.sd);
             lane.noise = l.noise;
             lane.scale = l.scale;
             lane.lo = double(l.lo);
             lane.hi = double(l.hi);
             lane.tag = l.tag;
             lane.rng = l.rng.state();
-            plain |= 1u << k;
+            single |= 1u << k;
         }
-        sineFrames(lanes, count, plain, frames, out + first, m_cnt);
+        sineFrames(lanes, count, single, frames, out + first, m_cnt);
         for (unsigned k = 0; k < count; ++k) {
-            if (plain >> k & 1u) {
-                m_lch[first + k].pos.setPlainSinePhasor(lanes[k].c, lanes[k].s);
+            if (single >> k & 1u) {
+                m_lch[first + k].pos.setSingleSinePhasor(lanes[k].c, lanes[k].s);
                 m_lch[first + k].rng.setState(lanes[k].rng);
             }
         }
@@ -156,8 +156,22 @@ void AdcStream::generateFrames(std::uint64_t frame, unsigned frames, std::uint32
 
 void AdcStream::generateChannel(Lch &l, std::uint64_t frame, unsigned idx, unsigned frames, std::uint32_t *out)
 {
-    for (unsigned j = 0; j < frames; ++j, out += m_cnt)
-        *out = sample(l, frame + j, idx, nullptr);
+    const unsigned stride = m_cnt;
+    if (l.counter || l.zero || l.diff) {
+        for (unsigned j = 0; j < frames; ++j, out += stride)
+            *out = sample(l, frame + j, idx, nullptr);
+        return;
+    }
+    // A sine with harmonics: the noise's state stays in registers.
+    const double lo = double(l.lo), hi = double(l.hi), scale = l.scale, noise = l.noise;
+    NoiseRng rng = l.rng;
+    for (unsigned j = 0; j < frames; ++j, out += stride) {
+        double v = l.pos.nextClean();
+        if (noise > 0.0)
+            v += noise * rng.gaussian();
+        *out = l.tag | (std::uint32_t(toCode(v * scale, lo, hi)) & 0xffffffu);
+    }
+    l.rng = rng;
 }
 
 void AdcStream::generate(std::uint32_t *dst, unsigned n, DacProbe *probe)

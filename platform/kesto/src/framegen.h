@@ -1,6 +1,6 @@
 #pragma once
-// Words of plain-sine input channels (one rotating phasor, an offset and white
-// noise) for whole frames. A frame holds one word of every logical channel, so
+// Words of input channels of one sine at most (a rotating phasor, an offset and
+// white noise; DC and noise alone have a phasor of amplitude 0) for whole frames. A frame holds one word of every logical channel, so
 // up to eight neighbouring channels are made side by side, a frame at a time,
 // where the processor has the vector instructions for it. Every version rounds
 // alike: the words are the same bits whichever one runs. Called by the

@@ -60,12 +60,14 @@ public:
         return v;
     }
     double noiseRms() const { return m_noise; }
-    // A single sine (no harmonics) can be stepped outside: its offset,
-    // amplitude, phasor and turn per step, and the phasor handed back.
-    bool isPlainSine() const { return m_phasors.size() == 1; }
-    void plainSine(double *offset, double *amp, double *c, double *s, double *cd, double *sd) const
+    // A source of one sine at most (no harmonics; DC and noise have none) can be
+    // stepped outside: its offset, amplitude, phasor and turn per step, and the
+    // phasor handed back. Without a sine the amplitude is 0 and the phasor stays.
+    bool isSingleSine() const { return m_phasors.size() <= 1; }
+    void singleSine(double *offset, double *amp, double *c, double *s, double *cd, double *sd) const
     {
-        const Phasor &p = m_phasors[0];
+        static const Phasor none{0.0, 0.0, 0.0, 1.0, 0.0, 1.0, 0.0};
+        const Phasor &p = m_phasors.empty() ? none : m_phasors[0];
         *offset = m_spec.offset;
         *amp = p.amp;
         *c = p.c;
@@ -73,8 +75,10 @@ public:
         *cd = p.cd;
         *sd = p.sd;
     }
-    void setPlainSinePhasor(double c, double s)
+    void setSingleSinePhasor(double c, double s)
     {
+        if (m_phasors.empty())
+            return;
         m_phasors[0].c = c;
         m_phasors[0].s = s;
     }

@@ -97,7 +97,8 @@ void TestFrameGen::vectorMatchesScalar_data()
     averaged.hi = 8388607.0 * 128.0;
     edges.push_back(averaged);
     edges.push_back(lane(5, 1e-6, 10.0, 0.0));
-    QTest::newRow("clipping, no noise, NaN, averaging") << edges << 0x3fu << 6u;
+    edges.push_back(lane(6, 0.0, 0.2, 1e-3)); // noise alone
+    QTest::newRow("clipping, no noise, NaN, averaging, noise alone") << edges << 0x7fu << 7u;
 }
 
 void TestFrameGen::vectorMatchesScalar()
