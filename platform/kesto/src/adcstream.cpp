@@ -225,28 +225,70 @@ void AdcStream::generate(std::uint32_t *dst, unsigned n, DacProbe *probe)
     m_readPos = end;
 }
 
+namespace {
+
+// One straight run of words against tables as long as the run: the compiler
+// makes vectors of it. Returns whether a word's channel bits were wrong.
+inline __attribute__((always_inline)) bool convertLoop(const std::uint32_t *words, unsigned n,
+                                                       const double *factor, const std::uint32_t *tag,
+                                                       double *out)
+{
+    std::uint32_t wrong = 0;
+    for (unsigned k = 0; k < n; ++k) {
+        const std::uint32_t word = words[k];
+        wrong |= (word & 0xff000000u) ^ tag[k];
+        out[k] = double(std::int32_t(word << 8) >> 8) * factor[k];
+    }
+    return wrong != 0;
+}
+
+bool convertPlain(const std::uint32_t *w, unsigned n, const double *f, const std::uint32_t *t, double *o)
+{
+    return convertLoop(w, n, f, t, o);
+}
+
+__attribute__((target("avx512f"))) bool convertAvx512(const std::uint32_t *w, unsigned n, const double *f,
+                                                      const std::uint32_t *t, double *o)
+{
+    return convertLoop(w, n, f, t, o);
+}
+
+bool convertRun(const std::uint32_t *w, unsigned n, const double *f, const std::uint32_t *t, double *o)
+{
+    // Checked by hand: ifunc resolvers run too early for sanitizer builds.
+    static const bool avx512 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
+    }();
+    return avx512 ? convertAvx512(w, n, f, t, o) : convertPlain(w, n, f, t, o);
+}
+
+} // namespace
+
 int convertAdcWords(const LChannel *lch, unsigned lchCount, const std::uint32_t *words, unsigned count,
                     double *out, unsigned flags)
 {
     if (lchCount == 0)
         return KESTO_ERR_NO_CHANNELS;
-    double factor[KESTO_LCH_MAX];
-    std::uint32_t tag[KESTO_LCH_MAX];
+    // The channels' factors and tags repeated over as many whole frames as
+    // fit in the tables; the words go through in runs of that length.
+    constexpr unsigned tableSize = 8 * KESTO_LCH_MAX;
+    const unsigned period = tableSize / lchCount * lchCount;
     const bool volts = flags & KESTO_PROC_VOLTS;
+    double factor[tableSize];
+    std::uint32_t tag[tableSize];
     for (unsigned i = 0; i < lchCount; ++i) {
-        double perCode = volts ? rangeVolts[lch[i].range] / KESTO_ADC_CODE_MAX : 1.0;
+        const double perCode = volts ? rangeVolts[lch[i].range] / KESTO_ADC_CODE_MAX : 1.0;
         factor[i] = perCode / double(lch[i].avg);
         tag[i] = (std::uint32_t(lch[i].range) << 29) | (std::uint32_t(lch[i].phys) << 24);
     }
-    unsigned i = 0;
-    for (unsigned k = 0; k < count; ++k) {
-        std::uint32_t word = words[k];
-        if ((word & 0xff000000u) != tag[i])
+    for (unsigned i = lchCount; i < period; ++i) {
+        factor[i] = factor[i - lchCount];
+        tag[i] = tag[i - lchCount];
+    }
+    for (unsigned k = 0; k < count; k += period) {
+        if (convertRun(words + k, std::min(period, count - k), factor, tag, out + k))
             return KESTO_ERR_DATA_FORMAT;
-        std::int32_t sum = std::int32_t(word << 8) >> 8;
-        out[k] = double(sum) * factor[i];
-        if (++i == lchCount)
-            i = 0;
     }
     return KESTO_ERR_OK;
 }

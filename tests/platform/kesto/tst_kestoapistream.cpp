@@ -356,6 +356,16 @@ void TestKestoApiStream::misalignedWordsAreRefused()
     n = 8;
     QCOMPARE(Kesto_ProcessAdcData(m.hnd(), w.data() + 1, v.data(), &n, KESTO_PROC_VOLTS),
              KESTO_ERR_DATA_FORMAT);
+    // A long piece is converted in runs: a wrong word in a later run is found too.
+    m.recvAll(1); // the rest of the frame begun above
+    std::vector<uint32_t> many = m.recvAll(4000);
+    std::vector<double> volts(many.size());
+    n = unsigned(many.size());
+    QCOMPARE(Kesto_ProcessAdcData(m.hnd(), many.data(), volts.data(), &n, KESTO_PROC_VOLTS), 0);
+    QCOMPARE(n, 4000u);
+    many[3001] ^= 1u << 24; // channel 2's word says channel 1
+    QCOMPARE(Kesto_ProcessAdcData(m.hnd(), many.data(), volts.data(), &n, KESTO_PROC_VOLTS),
+             KESTO_ERR_DATA_FORMAT);
     n = 0;
     QCOMPARE(Kesto_ProcessAdcData(m.hnd(), w.data(), v.data(), &n, KESTO_PROC_VOLTS),
              KESTO_ERR_INVALID_PARAMETER);
