@@ -1,12 +1,14 @@
 #include "processing/spectrumgraphplugin.h"
 
 #include <cmath>
+#include <vector>
 
 #include "acquisition/channelinfo.h"
 #include "acquisition/datablock.h"
 #include "device/devadc.h"
 #include "device/devadcconfig.h"
 #include "device/device.h"
+#include "processing/decibels.h"
 #include "processing/plot.h"
 #include "processing/resultkeys.h"
 #include "processing/spectrumplugin.h"
@@ -40,11 +42,16 @@ void SpectrumGraphPlugin::blockProcess(QSharedPointer<DataBlock> block)
     // per pixel column are the levels' extremes, and only they need a logarithm.
     const double *s = spectrum->constData();
     const std::vector<int> drawn = drawnSamples(s, spectrum->size(), 0.0, df);
+    const int count = int(drawn.size());
+    std::vector<double> amplitudes(drawn.size()), levels(drawn.size());
+    for (int k = 0; k < count; ++k)
+        amplitudes[std::size_t(k)] = s[drawn[std::size_t(k)]];
+    decibels(amplitudes.data(), count, levels.data());
     QVector<QCPGraphData> points;
-    points.reserve(int(drawn.size()));
+    points.reserve(count);
     const double refDb = 20.0 * std::log10(ref);
-    for (int i : drawn)
-        points.append(QCPGraphData(i * df, 20.0 * std::log10(s[i]) - refDb));
+    for (int k = 0; k < count; ++k)
+        points.append(QCPGraphData(drawn[std::size_t(k)] * df, levels[std::size_t(k)] - refDb));
     auto data = QSharedPointer<QCPGraphDataContainer>::create();
     data->set(points, true);
     block->results.insert(resultName(), QVariant::fromValue(data));
