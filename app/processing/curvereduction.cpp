@@ -60,12 +60,16 @@ std::vector<int> minMaxSampleIndices(const double *values, int count, double fir
         picked.reserve(std::size_t(2 * columns + 4));
         add(first); // the curve starts and ends where it did, to the sample
         const double width = (viewMax - viewMin) / columns;
+        // The columns' edges first, in a loop of their own: their divisions
+        // then overlap one another instead of holding up each column's scan.
+        thread_local std::vector<int> edges;
+        edges.resize(std::size_t(columns));
+        for (int c = 0; c + 1 < columns; ++c)
+            edges[std::size_t(c)] = firstIndexFrom(viewMin + (c + 1) * width, firstKey, step, count);
+        edges[std::size_t(columns - 1)] = last;
         int begin = first;
         for (int c = 0; c < columns && begin < last; ++c) {
-            const int end = c + 1 == columns ? last
-                                             : std::clamp(firstIndexFrom(viewMin + (c + 1) * width, firstKey, step,
-                                                                         count),
-                                                          begin, last);
+            const int end = std::clamp(edges[std::size_t(c)], begin, last);
             // The extremes found so far are kept in registers rather than
             // read back through their indices at every sample.
             int lo = -1, hi = -1;
