@@ -119,7 +119,7 @@ std::uint32_t AdcStream::sample(Lch &l, std::uint64_t frame, unsigned idx, DacPr
     }
     if (l.noise > 0.0)
         v += l.noise * l.rng.gaussian();
-    return l.tag | (std::uint32_t(toCode(v * l.scale, double(l.lo), double(l.hi))) & 0xffffffu);
+    return adcWord(l.tag, v * l.scale, double(l.lo), double(l.hi));
 }
 
 void AdcStream::generateFrames(std::uint64_t frame, unsigned frames, std::uint32_t *out)
@@ -169,7 +169,7 @@ void AdcStream::generateChannel(Lch &l, std::uint64_t frame, unsigned idx, unsig
         double v = l.pos.nextClean();
         if (noise > 0.0)
             v += noise * rng.gaussian();
-        *out = l.tag | (std::uint32_t(toCode(v * scale, lo, hi)) & 0xffffffu);
+        *out = adcWord(l.tag, v * scale, lo, hi);
     }
     l.rng = rng;
 }
@@ -255,12 +255,7 @@ __attribute__((target("avx512f"))) bool convertAvx512(const std::uint32_t *w, un
 
 bool convertRun(const std::uint32_t *w, unsigned n, const double *f, const std::uint32_t *t, double *o)
 {
-    // Checked by hand: ifunc resolvers run too early for sanitizer builds.
-    static const bool avx512 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") != 0;
-    }();
-    return avx512 ? convertAvx512(w, n, f, t, o) : convertPlain(w, n, f, t, o);
+    return cpuHasAvx512() ? convertAvx512(w, n, f, t, o) : convertPlain(w, n, f, t, o);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ void sineFramesScalar(SineLane *lanes, unsigned count, unsigned mask, unsigned f
             s = next;
             if (l.noise > 0.0)
                 v += l.noise * rng.gaussian();
-            *word = l.tag | (std::uint32_t(toCode(v * l.scale, l.lo, l.hi)) & 0xffffffu);
+            *word = adcWord(l.tag, v * l.scale, l.lo, l.hi);
         }
         l.c = c;
         l.s = s;
@@ -44,26 +44,34 @@ void sineFramesScalar(SineLane *lanes, unsigned count, unsigned mask, unsigned f
 
 namespace {
 
-// The lanes' fields side by side, one vector each.
-struct alignas(64) LaneVectors
-{
-    double offset[SineGroup], amp[SineGroup], c[SineGroup], s[SineGroup], cd[SineGroup], sd[SineGroup];
-    double noise[SineGroup], scale[SineGroup], lo[SineGroup], hi[SineGroup];
-    std::uint64_t rng[SineGroup];
-    std::uint32_t tag[SineGroup];
-};
+// Lane k's fields are gathered from lanes[k] and its state scattered back
+// there, the lanes outside the mask left alone. Field k of a lane lies k
+// SineLanes past lane 0's, counted here in units of the field's size.
+#define KESTOSIM_TARGET __attribute__((target("avx512f,avx512dq,avx512vl")))
 
-__attribute__((target("avx512f,avx512dq,avx512vl"))) void framesAvx512(LaneVectors &v, __mmask8 lanes,
-                                                                         unsigned frames, std::uint32_t *out,
-                                                                         unsigned stride)
+KESTOSIM_TARGET __m256i laneIndex(unsigned fieldSize)
 {
-    const __m512d offset = _mm512_load_pd(v.offset), amp = _mm512_load_pd(v.amp);
-    const __m512d cd = _mm512_load_pd(v.cd), sd = _mm512_load_pd(v.sd);
-    const __m512d noise = _mm512_load_pd(v.noise), scale = _mm512_load_pd(v.scale);
-    const __m512d lo = _mm512_load_pd(v.lo), hi = _mm512_load_pd(v.hi);
-    const __m256i tag = _mm256_load_si256(reinterpret_cast<const __m256i *>(v.tag));
-    __m512d c = _mm512_load_pd(v.c), s = _mm512_load_pd(v.s);
-    __m512i rng = _mm512_load_si512(v.rng);
+    return _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                              _mm256_set1_epi32(int(sizeof(SineLane) / fieldSize)));
+}
+
+KESTOSIM_TARGET __m512d gatherField(const double *lane0, __mmask8 lanes)
+{
+    return _mm512_mask_i32gather_pd(_mm512_setzero_pd(), lanes, laneIndex(sizeof(double)), lane0, sizeof(double));
+}
+
+KESTOSIM_TARGET void framesAvx512(SineLane *l, __mmask8 lanes, unsigned frames, std::uint32_t *out, unsigned stride)
+{
+    static_assert(sizeof(SineLane) % sizeof(double) == 0, "a lane is whole doubles long");
+    const __m512d offset = gatherField(&l->offset, lanes), amp = gatherField(&l->amp, lanes);
+    const __m512d cd = gatherField(&l->cd, lanes), sd = gatherField(&l->sd, lanes);
+    const __m512d noise = gatherField(&l->noise, lanes), scale = gatherField(&l->scale, lanes);
+    const __m512d lo = gatherField(&l->lo, lanes), hi = gatherField(&l->hi, lanes);
+    const __m256i tag = _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), lanes, laneIndex(sizeof(std::uint32_t)),
+                                                     &l->tag, sizeof(std::uint32_t));
+    __m512d c = gatherField(&l->c, lanes), s = gatherField(&l->s, lanes);
+    __m512i rng = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), lanes, laneIndex(sizeof(std::uint64_t)),
+                                              &l->rng, sizeof(std::uint64_t));
     // As in the scalar loop, a lane without noise neither adds any nor draws.
     const __mmask8 noisy = _mm512_cmp_pd_mask(noise, _mm512_setzero_pd(), _CMP_GT_OQ) & lanes;
 
@@ -98,12 +106,16 @@ __attribute__((target("avx512f,avx512dq,avx512vl"))) void framesAvx512(LaneVecto
         const __m256i word = _mm256_or_si256(_mm256_and_si256(_mm512_maskz_cvttpd_epi32(all, code), codeBits), tag);
         _mm256_mask_storeu_epi32(out, lanes, word);
     }
-    _mm512_store_pd(v.c, c);
-    _mm512_store_pd(v.s, s);
-    _mm512_store_si512(v.rng, rng);
+    _mm512_mask_i32scatter_pd(&l->c, lanes, laneIndex(sizeof(double)), c, sizeof(double));
+    _mm512_mask_i32scatter_pd(&l->s, lanes, laneIndex(sizeof(double)), s, sizeof(double));
+    _mm512_mask_i32scatter_epi64(&l->rng, lanes, laneIndex(sizeof(std::uint64_t)), rng, sizeof(std::uint64_t));
 }
 
-bool hasAvx512()
+#undef KESTOSIM_TARGET
+
+} // namespace
+
+bool cpuHasAvx512()
 {
     // Checked by hand: ifunc resolvers run too early for sanitizer builds.
     static const bool has = [] {
@@ -114,42 +126,21 @@ bool hasAvx512()
     return has;
 }
 
-} // namespace
-
 bool sineFramesVector(SineLane *lanes, unsigned count, unsigned mask, unsigned frames, std::uint32_t *out,
                       unsigned stride)
 {
-    if (!hasAvx512())
+    if (!cpuHasAvx512())
         return false;
-    LaneVectors v{};
-    for (unsigned k = 0; k < SineGroup; ++k) {
-        const SineLane l = k < count ? lanes[k] : SineLane();
-        v.offset[k] = l.offset;
-        v.amp[k] = l.amp;
-        v.c[k] = l.c;
-        v.s[k] = l.s;
-        v.cd[k] = l.cd;
-        v.sd[k] = l.sd;
-        v.noise[k] = l.noise;
-        v.scale[k] = l.scale;
-        v.lo[k] = l.lo;
-        v.hi[k] = l.hi;
-        v.rng[k] = l.rng;
-        v.tag[k] = l.tag;
-    }
-    const unsigned used = mask & ((1u << count) - 1u);
-    framesAvx512(v, __mmask8(used), frames, out, stride);
-    for (unsigned k = 0; k < count; ++k) {
-        if (used >> k & 1u) {
-            lanes[k].c = v.c[k];
-            lanes[k].s = v.s[k];
-            lanes[k].rng = v.rng[k];
-        }
-    }
+    framesAvx512(lanes, __mmask8(mask & ((1u << count) - 1u)), frames, out, stride);
     return true;
 }
 
 #else
+
+bool cpuHasAvx512()
+{
+    return false;
+}
 
 bool sineFramesVector(SineLane *, unsigned, unsigned, unsigned, std::uint32_t *, unsigned)
 {

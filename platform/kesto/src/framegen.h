@@ -24,6 +24,12 @@ inline std::int32_t toCode(double x, double lo, double hi)
     return std::int32_t((x + round) - round);
 }
 
+// A module's word: the channel's tag bits over the 24-bit code of x summed codes.
+inline std::uint32_t adcWord(std::uint32_t tag, double x, double lo, double hi)
+{
+    return tag | (std::uint32_t(toCode(x, lo, hi)) & 0xffffffu);
+}
+
 // One channel's generator state; c, s and rng move on as words are made.
 struct SineLane
 {
@@ -39,6 +45,9 @@ struct SineLane
 };
 
 constexpr unsigned SineGroup = 8;
+
+// The processor runs this library's AVX-512 paths (F, DQ and VL).
+bool cpuHasAvx512();
 
 // frames words of every lane k of lanes[0..count) whose bit is set in mask
 // (count <= SineGroup): lane k's word of frame j goes to out[j * stride + k].
