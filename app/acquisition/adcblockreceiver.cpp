@@ -1,6 +1,7 @@
 #include "acquisition/adcblockreceiver.h"
 
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <chrono>
@@ -136,7 +137,7 @@ void AdcBlockReceiver::stop()
     // A delivery waiting for room sees the flag at once and gives up.
     std::unique_lock<std::mutex> lock(m_lock);
     m_room.notify_all();
-    m_room.wait(lock, [this] { return m_waiting == 0; });
+    m_room.wait(lock, [this] { return m_waiting == 0 && m_cutting == 0; });
 }
 
 void AdcBlockReceiver::clear()
@@ -249,17 +250,30 @@ void AdcBlockReceiver::deliver(const AdcDataList &dataList, const AdcReceiver *s
     std::unique_lock<std::mutex> lock(m_lock);
     if (m_stopped)
         return;
-    DataBlockList batch;
+    QVarLengthArray<ChProcInfo *, 32> infos;
     for (const QSharedPointer<AdcReceiver::Data> &chunk : dataList) {
-        if (!chunk || !chunk->channel)
-            continue;
-        ChProcInfo *info = m_channels.value(chunk->channel->num());
-        if (!info || !chunk->channel->device() || !chunk->channel->device()->devAdc())
-            continue;
-        cutChunk(*info, *chunk, blockSamples(blockTimeMs, chunk->dt), periodSamples(intervalTimeMs, chunk->dt),
-                 batch);
+        const bool usable = chunk && chunk->channel && chunk->channel->device() && chunk->channel->device()->devAdc();
+        infos.append(usable ? m_channels.value(chunk->channel->num()) : nullptr);
     }
-    if (batch.isEmpty())
+    // The cutting copies samples, into fresh memory while the heap grows: it
+    // runs outside the lock, so that neither the other receivers nor the
+    // worker wait for it. A channel's state is only ever cut by its own
+    // receiver, and stop() waits for every cutting to end before clear() may
+    // delete it.
+    ++m_cutting;
+    lock.unlock();
+    DataBlockList batch;
+    for (int i = 0; i < dataList.size(); ++i) {
+        if (ChProcInfo *info = infos[i]) {
+            const AdcReceiver::Data &chunk = *dataList[i];
+            cutChunk(*info, chunk, blockSamples(blockTimeMs, chunk.dt), periodSamples(intervalTimeMs, chunk.dt),
+                     batch);
+        }
+    }
+    lock.lock();
+    if (--m_cutting == 0)
+        m_room.notify_all(); // stop() waits for the last one
+    if (m_stopped || batch.isEmpty())
         return;
 
     // The batch goes whole or not at all: the channels of a device lose the

@@ -45,8 +45,9 @@ class DataBlockProcessPlugin;
 // emitted, in cutting order, once all its blocks are done.
 //
 // setBlockTime(), setQueueLimit() and the getters may be called from any
-// thread; start(), stop() and clear() are called by the main thread while no
-// chunk is being delivered.
+// thread; start(), stop() and clear() are called by the main thread, start()
+// and clear() while no chunk is being delivered (before the receivers run, or
+// after stop()).
 class AdcBlockReceiver : public QObject
 {
     Q_OBJECT
@@ -101,7 +102,7 @@ public:
                const QList<DataBlockProcessPlugin *> &plugins, int helpers = -1, quint64 run = 0);
     // Cuts no more chunks; blocks still queued are dropped uncounted. A
     // delivery waiting for room gives up its batch, also uncounted; stop()
-    // returns once no delivery waits any longer.
+    // returns once no delivery cuts or waits any longer.
     void stop();
     // How much nicer than the caller of start() the pool's helpers run (see
     // ThreadNice); 0, the default, leaves them as nice as it.
@@ -139,7 +140,8 @@ private:
     mutable std::mutex m_timeLock;
     double m_blockTime = 25.0;
     double m_intervalTime = 1000.0;
-    // Guards the cutting state and the queue. Locks shared with data threads are
+    // Guards the channel table, the queue and the counters; a channel's cutting
+    // state belongs to the delivery cutting it (see deliver()). Locks shared with data threads are
     // standard mutexes: QMutex waits inside QtCore, where thread checkers lose
     // the hand-over.
     mutable std::mutex m_lock;
@@ -151,6 +153,7 @@ private:
     quint64 m_dropped = 0;
     bool m_waitForRoom = false;
     int m_waiting = 0; // deliveries waiting for room
+    int m_cutting = 0; // deliveries cutting their chunks, outside the lock
     std::condition_variable m_room; // room in the queue, or a waiting delivery gave up
     bool m_wakePending = false; // the worker has been asked to work the queue off
     quint64 m_run = 0;

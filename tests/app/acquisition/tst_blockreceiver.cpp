@@ -878,6 +878,37 @@ private slots:
         QCOMPARE(r.droppedBlocks(), quint64(0));
     }
 
+    // A delivery cuts its chunks outside the receiver's lock: stop() returns
+    // only once none is cutting, so that clear() right after it never frees
+    // cutting state still being written (the address checker sees that).
+    void stopWaitsForCutting()
+    {
+        for (int round = 0; round < 20; ++round) {
+            Feeder f(1e6, 4);
+            AdcBlockReceiver &r = f.receiver();
+            r.setBlockTime(1.0, 1.0); // 100 blocks of 1 000 samples per chunk
+            r.setQueueLimit(1 << 20);
+            std::atomic_int delivered{0};
+            std::atomic_bool quit{false};
+            std::thread source([&] {
+                while (!quit) {
+                    f.feed(100000);
+                    ++delivered;
+                }
+            });
+            const auto joinSource = qScopeGuard([&] {
+                quit = true;
+                source.join();
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(delivered.load() >= 1 + round % 3, 10000);
+            r.stop();
+            r.clear();
+            const quint64 dropped = r.droppedBlocks();
+            QTest::qWait(5);
+            QCOMPARE(r.droppedBlocks(), dropped); // nothing is cut or queued after stop()
+        }
+    }
+
     // A receiver of a device that holds its data, held by a full queue, ends
     // on its stop request while the worker is still busy; nothing is dropped.
     void receiverStopEndsWait()
