@@ -356,6 +356,9 @@ void AdcBlockReceiver::processBlocks(const DataBlockList &blocks)
             groups[*it].append(i);
         }
     }
+    for (const QVector<int> &group : qAsConst(groups))
+        for (int k = 0; k + 1 < group.size(); ++k)
+            blocks[group[k]]->followedInBatch = true;
     std::atomic_int next{0};
     const auto job = [&] {
         for (int g; (g = next.fetch_add(1)) < groups.size();) {

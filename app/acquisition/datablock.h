@@ -23,6 +23,10 @@ struct DataBlock
     QVector<double> values; // volts, oldest first
     QHash<QString, QVariant> results;
     quint64 run = 0; // serial of the run that cut the block
+    // A later block of the same channel travels in the same batch: it is shown
+    // right after this one, in the same main-thread pass, so nothing drawn
+    // from this block would ever be seen. Set before the plugins run.
+    bool followedInBatch = false;
 };
 
 using DataBlockList = QList<QSharedPointer<DataBlock>>;

@@ -117,6 +117,12 @@ void BlockGraphPlugin::procClear()
     m_plot->requestRelpot();
 }
 
+void BlockGraphPlugin::blockProcess(QSharedPointer<DataBlock> block)
+{
+    if (!block->followedInBatch)
+        prepareCurve(block);
+}
+
 void BlockGraphPlugin::blockShowResult(QSharedPointer<DataBlock> block)
 {
     const auto it = block->results.find(m_resultName);

@@ -17,7 +17,7 @@ namespace TavrixStudio {
 // the worker thread as a QCPGraphDataContainer stored under resultName().
 // The curve holds only the samples the chart can show (see drawnSamples()),
 // so drawing costs the same whatever the block length; the block keeps all.
-// Everything except the derived blockProcess and drawnSamples runs in the
+// Everything except blockProcess, prepareCurve and drawnSamples runs in the
 // main thread.
 class BlockGraphPlugin : public DataBlockProcessPlugin
 {
@@ -31,10 +31,15 @@ public:
 
     void procStartPrepare() override;
     void procClear() override;
+    // Worker thread: prepares the block's curve, unless a later block of its
+    // channel in the same batch replaces it before it could be drawn.
+    void blockProcess(QSharedPointer<DataBlock> block) final;
     void blockShowResult(QSharedPointer<DataBlock> block) override;
     void blockDropResult(QSharedPointer<DataBlock> block) override;
 
 protected:
+    // Worker thread: builds the block's curve and stores it under resultName().
+    virtual void prepareCurve(const QSharedPointer<DataBlock> &block) = 0;
     // Worker thread: indices of the samples worth drawing of a curve with keys
     // firstKey + i * step, for the chart's width and x range at its latest
     // redraw: min and max per pixel column, every sample when zoomed in, all

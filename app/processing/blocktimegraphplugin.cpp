@@ -15,7 +15,7 @@ BlockTimeGraphPlugin::BlockTimeGraphPlugin(QObject *parent)
 {
 }
 
-void BlockTimeGraphPlugin::blockProcess(QSharedPointer<DataBlock> block)
+void BlockTimeGraphPlugin::prepareCurve(const QSharedPointer<DataBlock> &block)
 {
     double shift = 0.0;
     Tavrix::Device *dev = block->channel ? block->channel->device().data() : nullptr;

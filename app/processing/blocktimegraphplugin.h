@@ -5,7 +5,7 @@
 namespace TavrixStudio {
 
 // Shows the latest block of every channel over time (ms) in its chart. The curve
-// is built in the block worker thread (blockProcess); the rest runs in the main thread.
+// is built in the block worker thread (prepareCurve); the rest runs in the main thread.
 class BlockTimeGraphPlugin : public BlockGraphPlugin
 {
     Q_OBJECT
@@ -14,10 +14,10 @@ public:
 
     explicit BlockTimeGraphPlugin(QObject *parent = nullptr);
 
-    void blockProcess(QSharedPointer<DataBlock> block) override;
     void retranslate() override;
 
 protected:
+    void prepareCurve(const QSharedPointer<DataBlock> &block) override;
     void procProtLoadSettings(QSettings &settings) override;
     void procProtSaveSettings(QSettings &settings) override;
 };

@@ -25,7 +25,7 @@ QStringList SpectrumGraphPlugin::procPluginDependencyNames() const
     return {QLatin1String(SpectrumPlugin::PluginName)};
 }
 
-void SpectrumGraphPlugin::blockProcess(QSharedPointer<DataBlock> block)
+void SpectrumGraphPlugin::prepareCurve(const QSharedPointer<DataBlock> &block)
 {
     const auto it = block->results.constFind(ResultKey::Spectrum);
     if (it == block->results.constEnd())

@@ -116,6 +116,7 @@ public:
             std::lock_guard<std::mutex> lock(m_lock); // a lock the thread checker sees
             maxInFlight = std::max(maxInFlight, inFlight);
             firstValues[block->channel->num()].append(block->values.value(0));
+            followed[block->channel->num()].append(block->followedInBatch);
             threads.insert(QThread::currentThread());
         }
         QStringList trace = block->results.value("trace").toStringList();
@@ -134,6 +135,7 @@ public:
     std::mutex m_lock;
     int maxInFlight = 0;
     QHash<int, QVector<double>> firstValues;
+    QHash<int, QVector<bool>> followed; // as each block came in
     QSet<QThread *> threads;
 
 private:
@@ -510,8 +512,11 @@ private slots:
         }
         QCOMPARE(first.maxInFlight, 2);
         QCOMPARE(first.threads.size(), 2);
-        for (int ch = 0; ch < 4; ++ch)
+        for (int ch = 0; ch < 4; ++ch) {
             QCOMPARE(first.firstValues.value(ch), QVector<double>({0, 10, 20, 30}));
+            // Each batch's last block of a channel is the one shown.
+            QCOMPARE(first.followed.value(ch), QVector<bool>({true, false, true, false}));
+        }
     }
 
     // The receiver threads and the pool's helpers make themselves nicer as they

@@ -19,6 +19,7 @@
 #include "processing/channelsignalparampanel.h"
 #include "processing/plot.h"
 #include "processing/plotconfigdialog.h"
+#include "processing/resultkeys.h"
 #include "processing/spectrumgraphplugin.h"
 #include "processing/spectrumplugin.h"
 #include "support/fakedevices.h"
@@ -189,6 +190,31 @@ private slots:
             dropped->results.value("timeGraphData").value<QSharedPointer<QCPGraphDataContainer>>();
         m_time->blockDropResult(dropped);
         QVERIFY(!weak);
+    }
+
+    // A block followed by a later one of its channel in the same batch gets
+    // no curve, as the later one is shown in the same pass; its spectrum and
+    // figures are still worked out.
+    void followedBlockDrawsNothing()
+    {
+        auto first = sineBlock(m_chs[1], 2500, 1e5 / 3, 1.0, 1000.0);
+        first->followedInBatch = true;
+        auto last = sineBlock(m_chs[1], 1000, 1e5 / 3, 0.5, 1000.0);
+        const DataBlockList batch{first, last};
+        const QList<DataBlockProcessPlugin *> plugins{m_time, m_spectrum, m_spectrumGraph};
+        for (const auto &b : batch)
+            for (DataBlockProcessPlugin *p : plugins)
+                p->blockProcess(b);
+        QVERIFY(!first->results.contains(m_time->resultName()));
+        QVERIFY(!first->results.contains(m_spectrumGraph->resultName()));
+        QVERIFY(first->results.contains(ResultKey::Spectrum));
+        QVERIFY(last->results.contains(m_time->resultName()));
+        QVERIFY(last->results.contains(m_spectrumGraph->resultName()));
+        for (const auto &b : batch)
+            for (DataBlockProcessPlugin *p : plugins)
+                p->blockShowResult(b);
+        QCOMPARE(m_time->plot()->graph(1)->data()->size(), 1000);
+        QCOMPARE(m_spectrumGraph->plot()->graph(1)->data()->size(), 501);
     }
 
     void spectrumLevels_data()
