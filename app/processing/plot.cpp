@@ -1,5 +1,6 @@
 #include "processing/plot.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSettings>
@@ -50,7 +51,7 @@ void applyAxe(QCPAxis *axis, const PlotConfigDialog::AxeConfig &axe)
 } // namespace
 
 // Draws the queued charts' redraw pieces, one per event-loop pass, the charts
-// taking turns. Main thread only.
+// taking turns, each after the events waiting before it. Main thread only.
 class RedrawPieces : public QObject
 {
 public:
@@ -77,6 +78,16 @@ private:
         m_timer.setSingleShot(true);
         m_timer.setInterval(0);
         connect(&m_timer, &QTimer::timeout, this, [this] {
+            // Events already waiting go first, a few passes at most: a key
+            // press and the window it opens then take their passes without a
+            // piece in each, and the charts still keep their pace.
+            QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+            if (m_deferred < MaxDeferredPasses && dispatcher && dispatcher->hasPendingEvents()) {
+                ++m_deferred;
+                m_timer.start();
+                return;
+            }
+            m_deferred = 0;
             while (!m_plots.isEmpty()) {
                 QPointer<Plot> plot = m_plots.takeFirst();
                 if (!plot || !plot->isRedrawing())
@@ -90,7 +101,10 @@ private:
         });
     }
 
+    static constexpr int MaxDeferredPasses = 4;
+
     QTimer m_timer;
+    int m_deferred = 0; // passes given to waiting events since the last piece
     QList<QPointer<Plot>> m_plots;
 };
 

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 #include "acquisition/datablock.h"
@@ -387,6 +388,53 @@ private slots:
         };
         QVERIFY(drawnAt(1.0));
         QVERIFY(!drawnAt(-1.0));
+    }
+
+    // Events waiting when a redraw piece is due go first: a chain of three
+    // events, each posting the next (as a key press, the dialog it opens and
+    // its first paint do), runs to its end before the next piece is drawn.
+    void redrawPiecesGiveWayToEvents()
+    {
+        QWidget window;
+        auto *plot = new Plot(&window);
+        window.resize(800, 400);
+        plot->resize(800, 400);
+        for (int c = 0; c < 32; ++c) { // four layers of curves: five pieces
+            QCPGraph *g = plot->addGraph();
+            for (int i = 0; i < 100; ++i)
+                g->addData(i, std::sin(0.1 * i + c));
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(!plot->isRedrawing(), 5000);
+
+        const auto curvesShown = [plot] {
+            int shown = 0;
+            for (int i = 0; i < plot->layerCount(); ++i)
+                if (plot->layer(i)->name().startsWith(QLatin1String("curves")) && plot->layer(i)->visible())
+                    ++shown;
+            return shown;
+        };
+        int left = 3;
+        int shownAtEnd = -1;
+        QObject chain;
+        std::function<void()> step = [&] {
+            if (--left > 0)
+                QMetaObject::invokeMethod(&chain, step, Qt::QueuedConnection);
+            else
+                shownAtEnd = curvesShown();
+        };
+        // Started at the end of the first piece, which hides every curve layer.
+        QMetaObject::Connection started = connect(plot, &QCustomPlot::afterReplot, &chain, [&] {
+            disconnect(started);
+            QVERIFY(plot->isRedrawing());
+            QMetaObject::invokeMethod(&chain, step, Qt::QueuedConnection);
+        });
+        plot->requestRelpot();
+        QTRY_VERIFY_WITH_TIMEOUT(shownAtEnd >= 0, 5000);
+        QCOMPARE(shownAtEnd, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!plot->isRedrawing(), 5000);
+        QCOMPARE(curvesShown(), 4);
     }
 
     void plotConfigLoad()
