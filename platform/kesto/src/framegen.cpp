@@ -45,8 +45,8 @@ void sineFramesScalar(SineLane *lanes, unsigned count, unsigned mask, unsigned f
 namespace {
 
 // Lane k's fields are gathered from lanes[k] and its state scattered back
-// there, the lanes outside the mask left alone. Field k of a lane lies k
-// SineLanes past lane 0's, counted here in units of the field's size.
+// there, the lanes outside the mask left alone. Lane k's copy of a field lies
+// k SineLanes past lane 0's, counted here in units of the field's size.
 #define KESTOSIM_TARGET __attribute__((target("avx512f,avx512dq,avx512vl")))
 
 KESTOSIM_TARGET __m256i laneIndex(unsigned fieldSize)

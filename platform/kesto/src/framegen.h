@@ -24,7 +24,8 @@ inline std::int32_t toCode(double x, double lo, double hi)
     return std::int32_t((x + round) - round);
 }
 
-// A module's word: the channel's tag bits over the 24-bit code of x summed codes.
+// A module's word: the channel's tag bits over the 24-bit code of x (a sum of
+// codes when the channel averages).
 inline std::uint32_t adcWord(std::uint32_t tag, double x, double lo, double hi)
 {
     return tag | (std::uint32_t(toCode(x, lo, hi)) & 0xffffffu);
