@@ -8,6 +8,7 @@
 #include "acquisition/datablock.h"
 #include "acquisition/indatachannelsconfig.h"
 #include "device/device.h"
+#include "processing/curvegraph.h"
 #include "processing/curvereduction.h"
 #include "processing/plot.h"
 #include "shell/framework/runcontext.h"
@@ -80,7 +81,7 @@ void BlockGraphPlugin::procStartPrepare()
     if (!channels)
         return;
     for (const QSharedPointer<ChannelInfo> &ch : channels->channels()) {
-        QCPGraph *graph = m_plot->addGraph();
+        QCPGraph *graph = new CurveGraph(m_plot->xAxis, m_plot->yAxis);
         graph->setName(ch->uniqueName());
         graph->setPen(QPen(ch->color()));
         graph->setVisible(ch->visible());

@@ -110,6 +110,9 @@ private:
 
 Plot::Plot(QWidget *parent) : QCustomPlot(parent), m_replotTimer(new QTimer(this))
 {
+    // The legend is never shown, yet each of its items would lay out its text
+    // at every redraw; the curves keep their names all the same.
+    setAutoAddPlottableToLegend(false);
     // Above the default layer of new curves, below the axes, in drawing order.
     QCPLayer *below = layer(QStringLiteral("main"));
     for (int i = 0; i < CurveLayers; ++i) {

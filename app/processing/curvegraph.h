@@ -1,0 +1,27 @@
+#pragma once
+
+#include <qcustomplot.h>
+
+namespace TavrixStudio {
+
+// A channel's curve on a chart. Drawn as QCPGraph draws it, except that a
+// bare line on two plain linear axes maps its points to pixels in one inline
+// pass of its own: QCPAxis::coordToPixel, called twice for every point of
+// every curve at every redraw, was the largest single cost of a redraw.
+// Main thread only, like the chart.
+class CurveGraph : public QCPGraph
+{
+public:
+    CurveGraph(QCPAxis *keyAxis, QCPAxis *valueAxis);
+
+    // Whether the curve's settings and axes let it map its own points.
+    bool mapsItself() const;
+
+protected:
+    void draw(QCPPainter *painter) override;
+
+private:
+    QVector<QPointF> m_lines; // pixel points of the last draw, kept for the next one
+};
+
+} // namespace TavrixStudio
