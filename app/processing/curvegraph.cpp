@@ -23,6 +23,18 @@ bool CurveGraph::mapsItself() const
            !mAdaptiveSampling && selection().isEmpty();
 }
 
+void CurveGraph::drawAsOnLayer(QCPPainter *painter)
+{
+    // The layer itself stays hidden while a chart's redraw is in pieces.
+    if (!visible())
+        return;
+    painter->save();
+    painter->setClipRect(clipRect().translated(0, -1));
+    applyDefaultAntialiasingHint(painter);
+    draw(painter);
+    painter->restore();
+}
+
 void CurveGraph::draw(QCPPainter *painter)
 {
     if (!mapsItself() || painter->modes().testFlag(QCPPainter::pmVectorized)) {

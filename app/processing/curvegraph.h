@@ -16,6 +16,9 @@ public:
 
     // Whether the curve's settings and axes let it map its own points.
     bool mapsItself() const;
+    // Draws the curve, if it is set visible, with `painter` as its layer draws
+    // it: clipped to the axis rect, with the curve's own antialiasing.
+    void drawAsOnLayer(QCPPainter *painter);
 
 protected:
     void draw(QCPPainter *painter) override;

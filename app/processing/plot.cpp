@@ -2,19 +2,21 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
 
 #include <algorithm>
 
+#include "processing/curvegraph.h"
+
 namespace {
 
 const int RedrawIntervalMs = 25;
-// Curve layers of a chart, and the fewest curves that share one: a group
-// of eight dense curves draws in one or two milliseconds.
-const int CurveLayers = 4;
-const int MinCurvesPerLayer = 8;
+// A redraw piece draws curves for about this long, and at least one: a
+// dense curve takes some 0.1 ms.
+const qint64 CurvePieceNs = 300000;
 
 void readAxe(QSettings &settings, const QString &name, PlotConfigDialog::AxeConfig *axe)
 {
@@ -113,15 +115,16 @@ Plot::Plot(QWidget *parent) : QCustomPlot(parent), m_replotTimer(new QTimer(this
     // The legend is never shown, yet each of its items would lay out its text
     // at every redraw; the curves keep their names all the same.
     setAutoAddPlottableToLegend(false);
-    // Above the default layer of new curves, below the axes, in drawing order.
-    QCPLayer *below = layer(QStringLiteral("main"));
-    for (int i = 0; i < CurveLayers; ++i) {
-        const QString name = QStringLiteral("curves%1").arg(i);
-        addLayer(name, below, QCustomPlot::limAbove);
-        below = layer(name);
-        below->setMode(QCPLayer::lmBuffered);
-        m_curveLayers.append(below);
-    }
+    // The curves' layer, above the grid and below the axes, with a paint buffer
+    // of its own that the redraw pieces fill a few curves at a time.
+    addLayer(QStringLiteral("curves"), layer(QStringLiteral("main")), QCustomPlot::limAbove);
+    m_curveLayer = layer(QStringLiteral("curves"));
+    m_curveLayer->setMode(QCPLayer::lmBuffered);
+    connect(this, &QCustomPlot::beforeReplot, this, [this] {
+        // A whole replot from elsewhere (a resize) draws the curves as well.
+        if (isRedrawing() && !m_ownReplot)
+            finishRedraw();
+    });
     m_replotTimer->setSingleShot(true);
     m_replotTimer->setInterval(RedrawIntervalMs);
     connect(m_replotTimer, &QTimer::timeout, this, [this] {
@@ -143,51 +146,91 @@ void Plot::startRedraw()
 bool Plot::drawNextPiece()
 {
     if (m_piece == 0) {
-        // Curves in groups of consecutive ones, so they keep their stacking order.
-        const int count = graphCount();
-        const int perLayer = std::max(MinCurvesPerLayer, (count + CurveLayers - 1) / CurveLayers);
-        for (int i = 0; i < count; ++i) {
-            QCPLayer *target = m_curveLayers.at(std::min(CurveLayers - 1, i / perLayer));
-            if (graph(i)->layer() != target)
-                graph(i)->setLayer(target);
+        for (int i = 0; i < graphCount(); ++i) {
+            if (graph(i)->layer() != m_curveLayer)
+                graph(i)->setLayer(m_curveLayer);
         }
         if (m_autoScalePending) {
             m_autoScalePending = false;
             updateAxisAutoScale();
         }
-        // Axes, grid and layout with every curve layer blank: each is drawn later
-        // on its own buffer, on these axes.
-        for (QCPLayer *l : qAsConst(m_curveLayers))
-            l->setVisible(false);
+        // Axes, grid and layout, the curve layer's buffer cleared and left
+        // blank: the next pieces draw the curves into it, on these axes.
+        m_curveLayer->setVisible(false);
+        m_ownReplot = true;
         replot();
+        m_ownReplot = false;
         m_piece = 1;
-    } else {
-        QCPLayer *l = m_curveLayers.at(m_piece - 1);
-        l->setVisible(true);
-        if (!l->children().isEmpty())
-            l->replot();
-        ++m_piece;
-    }
-    // Only the layers that hold curves take a pass of their own.
-    while (m_piece >= 1 && m_piece <= CurveLayers && m_curveLayers.at(m_piece - 1)->children().isEmpty()) {
-        m_curveLayers.at(m_piece - 1)->setVisible(true);
-        ++m_piece;
-    }
-    if (m_piece <= CurveLayers)
+        m_nextCurve = 0;
         return true;
+    }
+    if (!drawCurves())
+        return true;
+    finishRedraw();
+    return false;
+}
+
+bool Plot::drawCurves()
+{
+    const QList<QCPLayerable *> curves = m_curveLayer->children();
+    const QSharedPointer<QCPAbstractPaintBuffer> buffer = curveBuffer();
+    const bool allCurveGraphs = std::all_of(curves.cbegin(), curves.cend(), [](QCPLayerable *l) {
+        return dynamic_cast<TavrixStudio::CurveGraph *>(l) != nullptr;
+    });
+    QCPPainter *painter = buffer && allCurveGraphs ? buffer->startPainting() : nullptr;
+    if (!painter || !painter->isActive()) {
+        // Only a CurveGraph draws itself onto the buffer; anything else, the layer whole.
+        if (painter) {
+            delete painter;
+            buffer->donePainting();
+        }
+        m_curveLayer->setVisible(true);
+        m_curveLayer->replot();
+        return true;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (m_nextCurve < curves.size()) {
+        static_cast<TavrixStudio::CurveGraph *>(curves.at(m_nextCurve++))->drawAsOnLayer(painter);
+        if (clock.nsecsElapsed() >= CurvePieceNs)
+            break;
+    }
+    delete painter;
+    buffer->donePainting();
+    return m_nextCurve >= curves.size();
+}
+
+QSharedPointer<QCPAbstractPaintBuffer> Plot::curveBuffer() const
+{
+    // As QCustomPlot hands the buffers out at a replot: one to each run of
+    // logical layers, one of its own to each buffered layer.
+    int index = 0;
+    for (int i = 0; i < layerCount(); ++i) {
+        const QCPLayer *l = layer(i);
+        if (l->mode() != QCPLayer::lmBuffered)
+            continue;
+        ++index;
+        if (l == m_curveLayer)
+            return index < mPaintBuffers.size() ? mPaintBuffers.at(index) : nullptr;
+        if (i + 1 < layerCount() && layer(i + 1)->mode() == QCPLayer::lmLogical)
+            ++index;
+    }
+    return nullptr;
+}
+
+void Plot::finishRedraw()
+{
     endRedraw();
     if (m_redrawAgain) {
         m_redrawAgain = false;
         m_replotTimer->start();
     }
-    return false;
 }
 
 void Plot::endRedraw()
 {
     m_piece = -1;
-    for (QCPLayer *l : qAsConst(m_curveLayers))
-        l->setVisible(true);
+    m_curveLayer->setVisible(true);
     setUpdatesEnabled(true);
 }
 

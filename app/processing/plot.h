@@ -11,8 +11,9 @@ class QTimer;
 // the settings, a settings dialog on double click and redraws coalesced to one per
 // 25 ms. A coalesced redraw is done in short pieces, one per event-loop pass with
 // all charts taking turns, so that a key press or a paint waits for one piece at
-// most: the axes and grid first, then the curves a group at a time, each group on
-// a layer with its own paint buffer. The widget shows the finished picture only.
+// most: the axes and grid first, then the curves a few at a time, for a fraction
+// of a millisecond each, onto their layer's own paint buffer. The widget shows
+// the finished picture only.
 // Main thread only.
 class Plot : public QCustomPlot
 {
@@ -47,8 +48,14 @@ private:
     // The pieces of a coalesced redraw; false once the last one is drawn.
     bool drawNextPiece();
     void startRedraw();
-    // Every curve layer visible and the widget showing again.
+    // Draws the next curves onto the curve layer's buffer; true once all are drawn.
+    bool drawCurves();
+    // The curve layer's paint buffer since the last replot, null if there is none.
+    QSharedPointer<QCPAbstractPaintBuffer> curveBuffer() const;
+    // The curve layer visible and the widget showing again.
     void endRedraw();
+    // endRedraw, and the next redraw started if one was asked for meanwhile.
+    void finishRedraw();
 
     PlotConfigDialog::Config m_config;
     QString m_group;
@@ -57,8 +64,10 @@ private:
     QTimer *m_replotTimer;
     bool m_autoScalePending = false;
     bool m_redrawAgain = false; // asked for while a redraw was in pieces
-    int m_piece = -1;           // next piece of the redraw in progress, -1: none
-    QVector<QCPLayer *> m_curveLayers;
+    int m_piece = -1;           // 0: the first piece is next, 1: curves, -1: no redraw
+    int m_nextCurve = 0;        // the curve layer's next curve to draw
+    bool m_ownReplot = false;   // the first piece's replot is under way
+    QCPLayer *m_curveLayer;
 };
 
 Q_DECLARE_METATYPE(QSharedPointer<QCPGraphDataContainer>)

@@ -18,6 +18,7 @@
 #include "acquisition/inreceivelauncher.h"
 #include "processing/blocktimegraphplugin.h"
 #include "processing/channelsignalparampanel.h"
+#include "processing/curvegraph.h"
 #include "processing/plot.h"
 #include "processing/plotconfigdialog.h"
 #include "processing/resultkeys.h"
@@ -399,8 +400,8 @@ private slots:
         auto *plot = new Plot(&window);
         window.resize(800, 400);
         plot->resize(800, 400);
-        for (int c = 0; c < 32; ++c) { // four layers of curves: five pieces
-            QCPGraph *g = plot->addGraph();
+        for (int c = 0; c < 32; ++c) {
+            QCPGraph *g = new CurveGraph(plot->xAxis, plot->yAxis);
             for (int i = 0; i < 100; ++i)
                 g->addData(i, std::sin(0.1 * i + c));
         }
@@ -408,13 +409,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY_WITH_TIMEOUT(!plot->isRedrawing(), 5000);
 
-        const auto curvesShown = [plot] {
-            int shown = 0;
-            for (int i = 0; i < plot->layerCount(); ++i)
-                if (plot->layer(i)->name().startsWith(QLatin1String("curves")) && plot->layer(i)->visible())
-                    ++shown;
-            return shown;
-        };
+        // The curve layer shows once its last piece is drawn.
+        const auto curvesShown = [plot] { return plot->layer(QStringLiteral("curves"))->visible() ? 1 : 0; };
         int left = 3;
         int shownAtEnd = -1;
         QObject chain;
@@ -434,7 +430,44 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shownAtEnd >= 0, 5000);
         QCOMPARE(shownAtEnd, 0);
         QTRY_VERIFY_WITH_TIMEOUT(!plot->isRedrawing(), 5000);
-        QCOMPARE(curvesShown(), 4);
+        QCOMPARE(curvesShown(), 1);
+    }
+
+    // Curves drawn a few at a time onto their layer's buffer make the picture
+    // a whole replot makes: same curves, in order, under what the axes layer holds.
+    void curvesInPiecesDrawAsWhole()
+    {
+        QWidget window;
+        auto *plot = new Plot(&window);
+        window.resize(800, 400);
+        plot->resize(800, 400);
+        for (int c = 0; c < 40; ++c) { // dense curves: several pieces
+            auto *g = new CurveGraph(plot->xAxis, plot->yAxis);
+            g->setPen(QPen(QColor::fromHsv(c * 9, 255, 200)));
+            for (int i = 0; i < 4000; ++i)
+                g->addData(i, std::sin(0.003 * i + c) + 0.3 * std::sin(1.9 * i));
+        }
+        plot->rescaleAxes();
+        auto *cover = new QCPItemRect(plot);
+        cover->setLayer(QStringLiteral("axes"));
+        cover->topLeft->setCoords(1000, 0.5);
+        cover->bottomRight->setCoords(2000, -0.5);
+        cover->setBrush(Qt::black);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(!plot->isRedrawing(), 5000);
+        QSignalSpy started(plot, &QCustomPlot::afterReplot);
+        plot->requestRelpot();
+        QTRY_VERIFY_WITH_TIMEOUT(started.count() == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!plot->isRedrawing(), 5000);
+        const QImage pieces = plot->grab().toImage();
+
+        plot->replot();
+        const QImage whole = plot->grab().toImage();
+        QCOMPARE(pieces.size(), whole.size());
+        QVERIFY(pieces == whole);
+        const QPoint covered(int(plot->xAxis->coordToPixel(1500)), int(plot->yAxis->coordToPixel(0)));
+        QCOMPARE(pieces.pixelColor(covered), QColor(Qt::black));
     }
 
     void plotConfigLoad()
