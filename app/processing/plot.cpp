@@ -121,7 +121,8 @@ Plot::Plot(QWidget *parent) : QCustomPlot(parent), m_replotTimer(new QTimer(this
     m_curveLayer = layer(QStringLiteral("curves"));
     m_curveLayer->setMode(QCPLayer::lmBuffered);
     connect(this, &QCustomPlot::beforeReplot, this, [this] {
-        // A whole replot from elsewhere (a resize) draws the curves as well.
+        // A whole replot from elsewhere (new settings, a resize) draws the
+        // curves as well: a redraw in pieces has nothing left to do.
         if (isRedrawing() && !m_ownReplot)
             finishRedraw();
     });
@@ -256,9 +257,6 @@ void Plot::updateAxisAutoScale()
 
 void Plot::updateCfg()
 {
-    // Drawn whole at once: a redraw in pieces has nothing left to do.
-    if (isRedrawing())
-        endRedraw();
     applyAxe(xAxis, m_config.x);
     applyAxe(yAxis, m_config.y);
     replot(QCustomPlot::rpRefreshHint);

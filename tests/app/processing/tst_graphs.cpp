@@ -420,7 +420,7 @@ private slots:
             else
                 shownAtEnd = curvesShown();
         };
-        // Started at the end of the first piece, which hides every curve layer.
+        // Started at the end of the first piece, which hides the curve layer.
         QMetaObject::Connection started = connect(plot, &QCustomPlot::afterReplot, &chain, [&] {
             disconnect(started);
             QVERIFY(plot->isRedrawing());
@@ -468,6 +468,47 @@ private slots:
         QVERIFY(pieces == whole);
         const QPoint covered(int(plot->xAxis->coordToPixel(1500)), int(plot->yAxis->coordToPixel(0)));
         QCOMPARE(pieces.pixelColor(covered), QColor(Qt::black));
+    }
+
+    // New settings applied in the middle of a redraw in pieces draw the chart
+    // whole: the redraw ends, its curves shown, the widget painting again.
+    void settingsEndRedrawInPieces()
+    {
+        QWidget window;
+        auto *plot = new Plot(&window);
+        window.resize(800, 400);
+        plot->resize(800, 400);
+        for (int c = 0; c < 40; ++c) {
+            auto *g = new CurveGraph(plot->xAxis, plot->yAxis);
+            for (int i = 0; i < 4000; ++i)
+                g->addData(i, std::sin(0.003 * i + c) + 0.3 * std::sin(1.9 * i));
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(!plot->isRedrawing(), 5000);
+
+        bool applied = false;
+        QObject context;
+        QMetaObject::Connection started = connect(plot, &QCustomPlot::afterReplot, &context, [&] {
+            disconnect(started);
+            // The next pass, ahead of the next piece.
+            QMetaObject::invokeMethod(
+                &context,
+                [&] {
+                    QVERIFY(plot->isRedrawing());
+                    plot->updateCfg();
+                    applied = true;
+                },
+                Qt::QueuedConnection);
+        });
+        plot->requestRelpot();
+        QTRY_VERIFY_WITH_TIMEOUT(applied, 5000);
+        QVERIFY(!plot->isRedrawing());
+        QVERIFY(plot->updatesEnabled());
+        QVERIFY(plot->layer(QStringLiteral("curves"))->visible());
+        const QImage shown = plot->grab().toImage();
+        plot->replot();
+        QVERIFY(shown == plot->grab().toImage());
     }
 
     void plotConfigLoad()
