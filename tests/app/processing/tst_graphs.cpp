@@ -54,6 +54,28 @@ template <typename T> void whenModal(std::function<void(T *)> act)
     });
 }
 
+// A chart of its own in `window` with `count` dense curves of `points`
+// points each, shown and done with its first redraw.
+Plot *shownChart(QWidget &window, int count, int points)
+{
+    auto *plot = new Plot(&window);
+    window.resize(800, 400);
+    plot->resize(800, 400);
+    for (int c = 0; c < count; ++c) {
+        auto *g = new CurveGraph(plot->xAxis, plot->yAxis);
+        g->setPen(QPen(QColor::fromHsv(c * 9, 255, 200)));
+        for (int i = 0; i < points; ++i)
+            g->addData(i, std::sin(0.003 * i + c) + 0.3 * std::sin(1.9 * i));
+    }
+    plot->rescaleAxes();
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return nullptr;
+    if (!QTest::qWaitFor([plot] { return !plot->isRedrawing(); }, 5000))
+        return nullptr;
+    return plot;
+}
+
 } // namespace
 
 class TestGraphs : public QObject
@@ -438,24 +460,13 @@ private slots:
     void curvesInPiecesDrawAsWhole()
     {
         QWidget window;
-        auto *plot = new Plot(&window);
-        window.resize(800, 400);
-        plot->resize(800, 400);
-        for (int c = 0; c < 40; ++c) { // dense curves: several pieces
-            auto *g = new CurveGraph(plot->xAxis, plot->yAxis);
-            g->setPen(QPen(QColor::fromHsv(c * 9, 255, 200)));
-            for (int i = 0; i < 4000; ++i)
-                g->addData(i, std::sin(0.003 * i + c) + 0.3 * std::sin(1.9 * i));
-        }
-        plot->rescaleAxes();
+        Plot *plot = shownChart(window, 40, 4000); // dense curves: several pieces
+        QVERIFY2(plot, "the chart was not shown and drawn");
         auto *cover = new QCPItemRect(plot);
         cover->setLayer(QStringLiteral("axes"));
         cover->topLeft->setCoords(1000, 0.5);
         cover->bottomRight->setCoords(2000, -0.5);
         cover->setBrush(Qt::black);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY_WITH_TIMEOUT(!plot->isRedrawing(), 5000);
         QSignalSpy started(plot, &QCustomPlot::afterReplot);
         plot->requestRelpot();
         QTRY_VERIFY_WITH_TIMEOUT(started.count() == 1, 5000);
@@ -475,17 +486,8 @@ private slots:
     void settingsEndRedrawInPieces()
     {
         QWidget window;
-        auto *plot = new Plot(&window);
-        window.resize(800, 400);
-        plot->resize(800, 400);
-        for (int c = 0; c < 40; ++c) {
-            auto *g = new CurveGraph(plot->xAxis, plot->yAxis);
-            for (int i = 0; i < 4000; ++i)
-                g->addData(i, std::sin(0.003 * i + c) + 0.3 * std::sin(1.9 * i));
-        }
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY_WITH_TIMEOUT(!plot->isRedrawing(), 5000);
+        Plot *plot = shownChart(window, 40, 4000);
+        QVERIFY2(plot, "the chart was not shown and drawn");
 
         bool applied = false;
         QObject context;
