@@ -64,17 +64,53 @@ struct RunScan
     std::uint64_t flags = 0;
 };
 
-// Four interleaved lanes keep the compare and add chains short. A large
-// spectrum is read once for all three results; the lanes add their squares
-// in the same order in both versions, so both give the same sums.
+// Sixteen interleaved lanes keep the compare and add chains short: a large
+// spectrum is read once for all three results at the speed of memory. Every
+// version adds the squares lane by lane in the same order and sums the lanes
+// alike (sumLanes), so all give the same sums.
+constexpr int kLanes = 16;
+// The vector loops ask for the bins 4 KB ahead: the processor's own
+// prefetching stops at each page boundary.
+constexpr int kPrefetchAhead = 512;
+
+void prefetchGroup(const double *p)
+{
+    _mm_prefetch(reinterpret_cast<const char *>(p + kPrefetchAhead), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char *>(p + kPrefetchAhead + 8), _MM_HINT_T0);
+}
+
+double sumLanes(const double *sq)
+{
+    double pairs[kLanes / 2];
+    for (int j = 0; j < kLanes / 2; ++j)
+        pairs[j] = sq[2 * j] + sq[2 * j + 1];
+    return ((pairs[0] + pairs[1]) + (pairs[2] + pairs[3])) + ((pairs[4] + pairs[5]) + (pairs[6] + pairs[7]));
+}
+
+// The bins after the last whole group of lanes, into lane 0.
+void scanTail(const double *a, int k, int end, bool squares, double *best, double *sq, std::uint64_t *flags)
+{
+    for (; k < end; ++k) {
+        const double v = a[k];
+        if (squares)
+            sq[0] += v * v;
+        *flags |= badAmplitudeFlag(v);
+        *best = v > *best ? v : *best;
+    }
+}
+
 RunScan scanPlain(const double *a, int begin, int end, bool squares)
 {
-    double best[4] = {a[begin], a[begin], a[begin], a[begin]};
-    double sq[4] = {0.0, 0.0, 0.0, 0.0};
+    double best[kLanes];
+    double sq[kLanes];
+    for (int j = 0; j < kLanes; ++j) {
+        best[j] = a[begin];
+        sq[j] = 0.0;
+    }
     std::uint64_t flags = 0;
     int k = begin;
-    for (; k + 4 <= end; k += 4) {
-        for (int j = 0; j < 4; ++j) {
+    for (; k + kLanes <= end; k += kLanes) {
+        for (int j = 0; j < kLanes; ++j) {
             const double v = a[k + j];
             if (squares)
                 sq[j] += v * v;
@@ -82,16 +118,10 @@ RunScan scanPlain(const double *a, int begin, int end, bool squares)
             best[j] = v > best[j] ? v : best[j];
         }
     }
-    for (; k < end; ++k) {
-        const double v = a[k];
-        if (squares)
-            sq[0] += v * v;
-        flags |= badAmplitudeFlag(v);
-        best[0] = v > best[0] ? v : best[0];
-    }
     RunScan r;
-    r.best = std::max(std::max(best[0], best[1]), std::max(best[2], best[3]));
-    r.sumOfSquares = (sq[0] + sq[1]) + (sq[2] + sq[3]);
+    r.best = *std::max_element(best, best + kLanes);
+    scanTail(a, k, end, squares, &r.best, sq, &flags);
+    r.sumOfSquares = sumLanes(sq);
     r.flags = flags;
     return r;
 }
@@ -101,36 +131,92 @@ RunScan scanPlain(const double *a, int begin, int end, bool squares)
 // magnitude loop.
 __attribute__((target("avx2"))) RunScan scanAvx2(const double *a, int begin, int end, bool squares)
 {
-    __m256d best = _mm256_set1_pd(a[begin]);
-    __m256d sq = _mm256_setzero_pd();
-    __m256i flags = _mm256_setzero_si256();
+    constexpr int kRegs = kLanes / 4;
+    __m256d best[kRegs], sq[kRegs];
+    __m256i flags[kRegs];
+    for (int j = 0; j < kRegs; ++j) {
+        best[j] = _mm256_set1_pd(a[begin]);
+        sq[j] = _mm256_setzero_pd();
+        flags[j] = _mm256_setzero_si256();
+    }
     const __m256i limit = _mm256_set1_epi64x(static_cast<long long>(bitsOf(kMaxAmplitude)));
     int k = begin;
-    for (; k + 4 <= end; k += 4) {
-        const __m256d v = _mm256_loadu_pd(a + k);
-        if (squares)
-            sq = _mm256_add_pd(sq, _mm256_mul_pd(v, v));
-        const __m256i b = _mm256_castpd_si256(v);
-        flags = _mm256_or_si256(flags, _mm256_or_si256(b, _mm256_sub_epi64(limit, b)));
-        best = _mm256_max_pd(v, best); // v > best ? v : best, as the plain loop
+    for (; k + kLanes <= end; k += kLanes) {
+        prefetchGroup(a + k);
+        for (int j = 0; j < kRegs; ++j) {
+            const __m256d v = _mm256_loadu_pd(a + k + 4 * j);
+            if (squares)
+                sq[j] = _mm256_add_pd(sq[j], _mm256_mul_pd(v, v));
+            const __m256i b = _mm256_castpd_si256(v);
+            flags[j] = _mm256_or_si256(flags[j], _mm256_or_si256(b, _mm256_sub_epi64(limit, b)));
+            best[j] = _mm256_max_pd(v, best[j]); // v > best ? v : best, as the plain loop
+        }
     }
-    double bestLanes[4], sqLanes[4];
-    std::uint64_t flagLanes[4];
-    _mm256_storeu_pd(bestLanes, best);
-    _mm256_storeu_pd(sqLanes, sq);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(flagLanes), flags);
-    std::uint64_t allFlags = (flagLanes[0] | flagLanes[1]) | (flagLanes[2] | flagLanes[3]);
-    for (; k < end; ++k) {
-        const double v = a[k];
-        if (squares)
-            sqLanes[0] += v * v;
-        allFlags |= badAmplitudeFlag(v);
-        bestLanes[0] = v > bestLanes[0] ? v : bestLanes[0];
+    double bestLanes[kLanes], sqLanes[kLanes];
+    std::uint64_t flagLanes[kLanes];
+    for (int j = 0; j < kRegs; ++j) {
+        _mm256_storeu_pd(bestLanes + 4 * j, best[j]);
+        _mm256_storeu_pd(sqLanes + 4 * j, sq[j]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(flagLanes + 4 * j), flags[j]);
     }
     RunScan r;
-    r.best = std::max(std::max(bestLanes[0], bestLanes[1]), std::max(bestLanes[2], bestLanes[3]));
-    r.sumOfSquares = (sqLanes[0] + sqLanes[1]) + (sqLanes[2] + sqLanes[3]);
-    r.flags = allFlags;
+    r.best = *std::max_element(bestLanes, bestLanes + kLanes);
+    for (std::uint64_t f : flagLanes)
+        r.flags |= f;
+    scanTail(a, k, end, squares, &r.best, sqLanes, &r.flags);
+    r.sumOfSquares = sumLanes(sqLanes);
+    return r;
+}
+
+// Eight 64-bit integers; the vector extension, as GCC 12's integer
+// maximum and minimum intrinsics warn of an uninitialised operand.
+typedef std::int64_t Int64x8 __attribute__((vector_size(64)));
+
+// Values are checked by their bit patterns as signed integers: the good ones
+// (+0.0 up to kMaxAmplitude) are exactly the patterns from 0 to
+// kMaxAmplitude's, in the order of their values, so the largest and smallest
+// pattern give both the largest value and the flags: fewer instructions
+// than the AVX2 loop, on twice the lanes per instruction.
+__attribute__((target("avx512f"))) RunScan scanAvx512(const double *a, int begin, int end, bool squares)
+{
+    constexpr int kRegs = kLanes / 8;
+    std::int64_t firstBits;
+    std::memcpy(&firstBits, a + begin, sizeof firstBits);
+    Int64x8 most[kRegs], least[kRegs];
+    __m512d sq[kRegs];
+    for (int j = 0; j < kRegs; ++j) {
+        most[j] = Int64x8{} + firstBits;
+        least[j] = most[j];
+        sq[j] = _mm512_setzero_pd();
+    }
+    int k = begin;
+    for (; k + kLanes <= end; k += kLanes) {
+        prefetchGroup(a + k);
+        for (int j = 0; j < kRegs; ++j) {
+            const __m512d v = _mm512_loadu_pd(a + k + 8 * j);
+            if (squares)
+                sq[j] = _mm512_add_pd(sq[j], _mm512_mul_pd(v, v));
+            const Int64x8 b = reinterpret_cast<Int64x8>(_mm512_castpd_si512(v));
+            most[j] = b > most[j] ? b : most[j];
+            least[j] = b < least[j] ? b : least[j];
+        }
+    }
+    std::int64_t high = most[0][0];
+    std::int64_t low = least[0][0];
+    for (int j = 0; j < kRegs; ++j) {
+        for (int i = 0; i < 8; ++i) {
+            high = std::max(high, most[j][i]);
+            low = std::min(low, least[j][i]);
+        }
+    }
+    double sqLanes[kLanes];
+    for (int j = 0; j < kRegs; ++j)
+        _mm512_storeu_pd(sqLanes + 8 * j, sq[j]);
+    RunScan r;
+    r.flags = low < 0 || high > static_cast<std::int64_t>(bitsOf(kMaxAmplitude)) ? std::uint64_t(1) << 63 : 0;
+    std::memcpy(&r.best, &high, sizeof r.best);
+    scanTail(a, k, end, squares, &r.best, sqLanes, &r.flags);
+    r.sumOfSquares = sumLanes(sqLanes);
     return r;
 }
 
@@ -139,6 +225,8 @@ RunScan scanRun(const double *a, int begin, int end, bool squares)
     using Fn = RunScan (*)(const double *, int, int, bool);
     static const Fn fn = [] {
         __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f"))
+            return Fn(scanAvx512);
         return __builtin_cpu_supports("avx2") ? Fn(scanAvx2) : Fn(scanPlain);
     }();
     return fn(a, begin, end, squares);

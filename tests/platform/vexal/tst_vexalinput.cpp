@@ -182,6 +182,10 @@ void TestVexalInput::nonFiniteSpectrum_data()
     QTest::newRow("inf in noise") << kInf << 900;
     QTest::newRow("negative amplitude") << -1e-3 << 600;
     QTest::newRow("too large to square") << 1e200 << 1250;
+    // Values refused for their sign or size alone, not for being NaN or infinite.
+    QTest::newRow("negative zero") << -0.0 << 777;
+    QTest::newRow("NaN with the sign bit") << -kNaN << 333;
+    QTest::newRow("just above the limit") << std::nextafter(1e150, kInf) << 555;
 }
 
 void TestVexalInput::nonFiniteSpectrum()
