@@ -2,6 +2,7 @@
 
 #include "planner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -56,21 +57,44 @@ WindowTables::WindowTables(int size) : n(size), scaledHalf(static_cast<std::size
         }
         scaledHalf[static_cast<std::size_t>(i)] = w;
     }
-    double sum = 0.0;
-    double sumSq = 0.0;
+    // Summed in long double: in double, a million terms leave the gain, and
+    // with it every scaled sample, some 1e-13 off.
+    long double sum = 0.0L;
+    long double sumSq = 0.0L;
     for (int i = 0; i < n; ++i) {
-        const double w = scaled(i);
+        const long double w = scaled(i);
         sum += w;
         sumSq += w * w;
     }
-    coherentGain = sum / n;
-    enbwBins = n * sumSq / (sum * sum);
+    coherentGain = static_cast<double>(sum / n);
+    enbwBins = static_cast<double>(n * sumSq / (sum * sum));
     const double inv = 1.0 / coherentGain;
     for (double &w : scaledHalf)
         w *= inv;
     scaledSum = 0.0;
     for (int i = 0; i < n; ++i)
         scaledSum += scaled(i);
+
+    const int fine = std::min(n, kFineSteps);
+    for (int b = 0; b < fine; ++b) {
+        fineCos.push_back(cosTable[static_cast<std::size_t>(b)]);
+        fineSin.push_back(std::sin(step * b));
+    }
+    for (int i = 0; i < n; i += kFineSteps) {
+        coarseCos.push_back(cosTable[static_cast<std::size_t>(i)]);
+        coarseSin.push_back(std::sin(step * i));
+    }
+    // Chebyshev polynomials T0..T6 by their coefficients of c^0..c^6: cos(k x) = T_k(cos x).
+    static constexpr double kChebyshev[7][7] = {{1, 0, 0, 0, 0, 0, 0},   {0, 1, 0, 0, 0, 0, 0},
+                                                {-1, 0, 2, 0, 0, 0, 0},  {0, -3, 0, 4, 0, 0, 0},
+                                                {1, 0, -8, 0, 8, 0, 0},  {0, 5, 0, -20, 0, 16, 0},
+                                                {-1, 0, 18, 0, -48, 0, 32}};
+    for (int j = 0; j < 7; ++j) {
+        double c = 0.0;
+        for (int k = 0; k < 7; ++k)
+            c += (k % 2 ? -kCoeffs[k] : kCoeffs[k]) * kChebyshev[k][j];
+        poly[j] = c * inv;
+    }
 }
 
 SizeTables::SizeTables(std::shared_ptr<const WindowTables> w, fftw_plan p, bool m)

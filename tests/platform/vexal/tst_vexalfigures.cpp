@@ -45,6 +45,8 @@ private slots:
     void edgeSignals();
     void phaseOfBinCentredTone();
     void searchLimit();
+    void windowValues_data();
+    void windowValues();
 };
 
 void TestVexalFigures::cleanTone_data()
@@ -304,6 +306,59 @@ void TestVexalFigures::searchLimit()
     QVERIFY(qAbs(std::sqrt(p) - 0.5 / std::sqrt(2.0)) < 1e-9);
     QCOMPARE(vexal_find_peak_freq_spectrum(a.amp.data(), n / 2 + 1, a.df, 3.0 * a.df, a.window, &f, &p),
              int(VEXAL_ERR_NO_PEAK));
+}
+
+void TestVexalFigures::windowValues_data()
+{
+    QTest::addColumn<int>("n");
+
+    QTest::newRow("smallest") << int(VEXAL_MIN_SIZE);
+    QTest::newRow("one fine step") << 256;
+    QTest::newRow("just past it, odd") << 257;
+    QTest::newRow("2500") << 2500;
+    QTest::newRow("odd, no whole steps") << 300007;
+    QTest::newRow("2^20") << 1048576;
+}
+
+// The window applied to a block is the 7-term Blackman-Harris window over
+// its coherent gain, as computed here in long double, to within rounding
+// of its peak; and the record names that gain.
+void TestVexalFigures::windowValues()
+{
+    QFETCH(int, n);
+    static constexpr long double a[7] = {0.271051400693424L, 0.433297939234485L, 0.218122999543110L,
+                                         0.065925446388031L, 0.010811742098371L, 0.000776584825226L,
+                                         0.000013887217352L};
+    std::vector<long double> exact(static_cast<std::size_t>(n));
+    long double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        long double w = a[0];
+        for (int k = 1; k < 7; ++k) {
+            const long long m = static_cast<long long>(k) * i % n;
+            w += (k % 2 ? -a[k] : a[k]) * std::cos(2.0L * 3.141592653589793238462643383279503L * m / n);
+        }
+        exact[static_cast<std::size_t>(i)] = w;
+        sum += w;
+    }
+    const long double gain = sum / n;
+
+    const std::vector<double> ones(static_cast<std::size_t>(n), 1.0);
+    std::vector<double> windowed(ones.size());
+    vexal_window_info w;
+    QCOMPARE(vexal_scaled_window(ones.data(), n, VEXAL_WINDOW_BLACKMAN_HARRIS_7, 0, &w, windowed.data()), VEXAL_OK);
+    // The library sums the window in double.
+    QVERIFY(std::fabs(w.coherent_gain / static_cast<double>(gain) - 1.0) <= 1e-12);
+    double worst = 0.0;
+    int worstAt = 0;
+    for (int i = 0; i < n; ++i) {
+        const double error = std::fabs(windowed[i] - static_cast<double>(exact[i] / gain));
+        if (error > worst) {
+            worst = error;
+            worstAt = i;
+        }
+    }
+    // The peak is 1 / gain, about 3.7: 1e-14 is some twenty units in its last place.
+    QVERIFY2(worst <= 1e-14, qPrintable(QString("off by %1 at sample %2").arg(worst).arg(worstAt)));
 }
 
 QTEST_GUILESS_MAIN(TestVexalFigures)
