@@ -81,6 +81,7 @@ void prefetchGroup(const double *p)
 
 double sumLanes(const double *sq)
 {
+    static_assert(kLanes == 16, "the lanes are summed as a tree of sixteen");
     double pairs[kLanes / 2];
     for (int j = 0; j < kLanes / 2; ++j)
         pairs[j] = sq[2 * j] + sq[2 * j + 1];
