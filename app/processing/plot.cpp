@@ -120,6 +120,10 @@ Plot::Plot(QWidget *parent) : QCustomPlot(parent), m_replotTimer(new QTimer(this
     addLayer(QStringLiteral("curves"), layer(QStringLiteral("main")), QCustomPlot::limAbove);
     m_curveLayer = layer(QStringLiteral("curves"));
     m_curveLayer->setMode(QCPLayer::lmBuffered);
+    // Nothing is drawn on the overlay layer (the charts have no selection
+    // rectangle). As a logical layer it shares the axes' paint buffer: a
+    // replot clears one whole-widget buffer less, and a paint blends one less.
+    layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     connect(this, &QCustomPlot::beforeReplot, this, [this] {
         // A whole replot from elsewhere (new settings, a resize) draws the
         // curves as well: a redraw in pieces has nothing left to do.
