@@ -5,7 +5,6 @@
 #include "spectrumfigures.h"
 #include "windowcache.h"
 
-#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -232,58 +231,6 @@ std::uint64_t magnitudes(const fftw_complex *out, int32_t bins, double scale, do
     return fn(out, bins, scale, amplitude);
 }
 
-// windowed[i] = samples[i] * the scaled window, computed as WindowTables
-// describes; returns the or-ed nonFiniteFlag of the samples. windowed may be
-// samples. Built for AVX2 as well and picked at run time like the magnitude
-// loop; both round alike, so both give the same bits.
-inline __attribute__((always_inline)) std::uint64_t windowLoop(const WindowTables &t, const double *samples,
-                                                               double *windowed)
-{
-    const double *fineCos = t.fineCos.data();
-    const double *fineSin = t.fineSin.data();
-    const double p0 = t.poly[0], p1 = t.poly[1], p2 = t.poly[2], p3 = t.poly[3], p4 = t.poly[4],
-                 p5 = t.poly[5], p6 = t.poly[6];
-    std::uint64_t flags = 0;
-    for (int32_t base = 0, a = 0; base < t.n; base += WindowTables::kFineSteps, ++a) {
-        const double ca = t.coarseCos[static_cast<std::size_t>(a)];
-        const double sa = t.coarseSin[static_cast<std::size_t>(a)];
-        const int32_t count = std::min(WindowTables::kFineSteps, t.n - base);
-        const double *x = samples + base;
-        double *y = windowed + base;
-        for (int32_t b = 0; b < count; ++b) {
-            const double c = ca * fineCos[b] - sa * fineSin[b];
-            const double w = (((((p6 * c + p5) * c + p4) * c + p3) * c + p2) * c + p1) * c + p0;
-            const double v = x[b];
-            flags |= nonFiniteFlag(v);
-            y[b] = v * w;
-        }
-    }
-    return flags;
-}
-
-std::uint64_t windowPlain(const WindowTables &t, const double *samples, double *windowed)
-{
-    return windowLoop(t, samples, windowed);
-}
-
-// At 2^20 points about 0.57 ms, against 0.68 ms for reading the table; on
-// the Zen 5 machine measured also faster than the loop built for AVX-512.
-__attribute__((target("avx2"))) std::uint64_t windowAvx2(const WindowTables &t, const double *samples,
-                                                         double *windowed)
-{
-    return windowLoop(t, samples, windowed);
-}
-
-std::uint64_t applyWindow(const WindowTables &t, const double *samples, double *windowed)
-{
-    using Fn = std::uint64_t (*)(const WindowTables &, const double *, double *);
-    static const Fn fn = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? Fn(windowAvx2) : Fn(windowPlain);
-    }();
-    return fn(t, samples, windowed);
-}
-
 bool allFinite(const double *x, int32_t count)
 {
     std::uint64_t flags = 0;
@@ -338,7 +285,21 @@ int vexal_scaled_window(const double *samples, int32_t n, int32_t window_code, i
         const auto tables = WindowCache::get(n);
         if (!tables)
             return VEXAL_ERR_NO_MEMORY;
-        if (flagged(applyWindow(*tables->window, samples, windowed)))
+        // The second half reads the half table backwards (w[i] == w[N - i]).
+        const double *w = tables->window->scaledHalf.data();
+        const int32_t half = n / 2;
+        std::uint64_t flags = 0;
+        for (int32_t i = 0; i <= half; ++i) {
+            const double x = samples[i];
+            flags |= nonFiniteFlag(x);
+            windowed[i] = x * w[i];
+        }
+        for (int32_t i = half + 1; i < n; ++i) {
+            const double x = samples[i];
+            flags |= nonFiniteFlag(x);
+            windowed[i] = x * w[n - i];
+        }
+        if (flagged(flags))
             return VEXAL_ERR_NOT_FINITE;
         vexal_window_info info;
         std::memset(&info, 0, sizeof info);

@@ -2,7 +2,6 @@
 
 #include "planner.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -74,27 +73,6 @@ WindowTables::WindowTables(int size) : n(size), scaledHalf(static_cast<std::size
     scaledSum = 0.0;
     for (int i = 0; i < n; ++i)
         scaledSum += scaled(i);
-
-    const int fine = std::min(n, kFineSteps);
-    for (int b = 0; b < fine; ++b) {
-        fineCos.push_back(cosTable[static_cast<std::size_t>(b)]);
-        fineSin.push_back(std::sin(step * b));
-    }
-    for (int i = 0; i < n; i += kFineSteps) {
-        coarseCos.push_back(cosTable[static_cast<std::size_t>(i)]);
-        coarseSin.push_back(std::sin(step * i));
-    }
-    // Chebyshev polynomials T0..T6 by their coefficients of c^0..c^6: cos(k x) = T_k(cos x).
-    static constexpr double kChebyshev[7][7] = {{1, 0, 0, 0, 0, 0, 0},   {0, 1, 0, 0, 0, 0, 0},
-                                                {-1, 0, 2, 0, 0, 0, 0},  {0, -3, 0, 4, 0, 0, 0},
-                                                {1, 0, -8, 0, 8, 0, 0},  {0, 5, 0, -20, 0, 16, 0},
-                                                {-1, 0, 18, 0, -48, 0, 32}};
-    for (int j = 0; j < 7; ++j) {
-        double c = 0.0;
-        for (int k = 0; k < 7; ++k)
-            c += (k % 2 ? -kCoeffs[k] : kCoeffs[k]) * kChebyshev[k][j];
-        poly[j] = c * inv;
-    }
 }
 
 SizeTables::SizeTables(std::shared_ptr<const WindowTables> w, fftw_plan p, bool m)

@@ -22,18 +22,6 @@ struct WindowTables
     std::vector<double> scaledHalf;
     double scaledSum = 0.0;
     double scaled(int i) const { return scaledHalf[static_cast<std::size_t>(i <= n / 2 ? i : n - i)]; }
-
-    // The same scaled window computed sample by sample, for weighting
-    // blocks: reading scaledHalf costs a block of a million points 4 MB of
-    // memory traffic, more than computing it. The window is a polynomial in
-    // c = cos(2 pi i / N) (poly, coefficients of c^0..c^6), and c is the
-    // angle sum of a coarse step a = i / kFineSteps and a fine step
-    // b = i % kFineSteps, both tabled. It agrees with scaledHalf to a few
-    // units in the last place of the window's peak.
-    static constexpr int kFineSteps = 256;
-    std::vector<double> fineCos, fineSin;     // of 2 pi b / N
-    std::vector<double> coarseCos, coarseSin; // of 2 pi a kFineSteps / N
-    double poly[7] = {};
 };
 
 // The window tables and the real-to-complex FFT plan of one size. Immutable

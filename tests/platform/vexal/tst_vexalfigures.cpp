@@ -313,10 +313,9 @@ void TestVexalFigures::windowValues_data()
     QTest::addColumn<int>("n");
 
     QTest::newRow("smallest") << int(VEXAL_MIN_SIZE);
-    QTest::newRow("one fine step") << 256;
-    QTest::newRow("just past it, odd") << 257;
+    QTest::newRow("odd") << 257;
     QTest::newRow("2500") << 2500;
-    QTest::newRow("odd, no whole steps") << 300007;
+    QTest::newRow("large, odd") << 300007;
     QTest::newRow("2^20") << 1048576;
 }
 
