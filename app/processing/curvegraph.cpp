@@ -41,6 +41,8 @@ void CurveGraph::draw(QCPPainter *painter)
         QCPGraph::draw(painter);
         return;
     }
+    if (mPen.style() == Qt::NoPen || mPen.color().alpha() == 0)
+        return;
     const QCPRange keys = mKeyAxis->range();
     const QCPRange values = mValueAxis->range();
     if (keys.size() <= 0 || mDataContainer->isEmpty())
@@ -64,8 +66,6 @@ void CurveGraph::draw(QCPPainter *painter)
 
     painter->setPen(mPen);
     painter->setBrush(Qt::NoBrush);
-    if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0)
-        return;
     applyDefaultAntialiasingHint(painter);
     drawPolyline(painter, m_lines); // gaps at NaN and infinite points, as QCPGraph leaves them
 }

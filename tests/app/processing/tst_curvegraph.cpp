@@ -83,6 +83,9 @@ private slots:
         QTest::newRow("dashed pen of a lost device") << band(300) << Setup([](QCustomPlot &, QCPGraph &g) {
             g.setPen(QPen(QColor(Qt::red).lighter(150), 1, Qt::DashLine));
         }) << true;
+        QTest::newRow("no pen") << band(300) << Setup([](QCustomPlot &, QCPGraph &g) {
+            g.setPen(Qt::NoPen);
+        }) << true;
         // Settings that only QCPGraph draws.
         QTest::newRow("reversed keys") << band(600) << Setup([](QCustomPlot &p, QCPGraph &) {
             p.xAxis->setRangeReversed(true);
