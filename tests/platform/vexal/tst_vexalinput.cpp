@@ -147,6 +147,7 @@ void TestVexalInput::nonFiniteSamples_data()
 
     QTest::newRow("NaN first") << kNaN << 0;
     QTest::newRow("NaN middle") << kNaN << 1234;
+    QTest::newRow("NaN at the window's centre") << kNaN << 1250;
     QTest::newRow("+inf last") << kInf << 2499;
     QTest::newRow("-inf") << -kInf << 7;
 }
