@@ -212,6 +212,12 @@ VEXAL_API int vexal_calc_spectrum_params(const double *amplitude, int32_t bins, 
                                          double fundamental, vexal_window_info window, double *snr,
                                          double *thd, double *sinad, double *sfdr, double *enob);
 
+/* The vector instructions of the library's loops on this machine: "plain",
+ * "avx2" or "avx512"; every version gives the same bits. VEXAL_INSTRUCTIONS=plain
+ * or =avx2 in the environment holds them below what the processor has.
+ * Never null. */
+VEXAL_API const char *vexal_vector_loops(void);
+
 /* English text of a return code, for logs; never null. */
 VEXAL_API const char *vexal_error_text(int code);
 

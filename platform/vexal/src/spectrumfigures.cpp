@@ -1,5 +1,6 @@
 #include "spectrumfigures.h"
 
+#include "vectorloops.h"
 #include "vexal.h"
 
 #include <algorithm>
@@ -225,10 +226,15 @@ RunScan scanRun(const double *a, int begin, int end, bool squares)
 {
     using Fn = RunScan (*)(const double *, int, int, bool);
     static const Fn fn = [] {
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx512f"))
+        switch (vectorLoops()) {
+        case VectorLoops::Avx512:
             return Fn(scanAvx512);
-        return __builtin_cpu_supports("avx2") ? Fn(scanAvx2) : Fn(scanPlain);
+        case VectorLoops::Avx2:
+            return Fn(scanAvx2);
+        case VectorLoops::Plain:
+            break;
+        }
+        return Fn(scanPlain);
     }();
     return fn(a, begin, end, squares);
 }

@@ -3,6 +3,7 @@
 #include "vexal.h"
 
 #include "spectrumfigures.h"
+#include "vectorloops.h"
 #include "windowcache.h"
 
 #include <cfloat>
@@ -223,10 +224,15 @@ std::uint64_t magnitudes(const fftw_complex *out, int32_t bins, double scale, do
 {
     using Fn = std::uint64_t (*)(const fftw_complex *, int32_t, double, double *);
     static const Fn fn = [] {
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx512f"))
+        switch (Vexal::vectorLoops()) {
+        case Vexal::VectorLoops::Avx512:
             return Fn(magnitudesAvx512);
-        return __builtin_cpu_supports("avx2") ? Fn(magnitudesAvx2) : Fn(magnitudesPlain);
+        case Vexal::VectorLoops::Avx2:
+            return Fn(magnitudesAvx2);
+        case Vexal::VectorLoops::Plain:
+            break;
+        }
+        return Fn(magnitudesPlain);
     }();
     return fn(out, bins, scale, amplitude);
 }
@@ -426,6 +432,11 @@ int vexal_calc_spectrum_params(const double *amplitude, int32_t bins, int32_t ha
     } catch (const std::bad_alloc &) {
         return VEXAL_ERR_NO_MEMORY;
     }
+}
+
+const char *vexal_vector_loops(void)
+{
+    return Vexal::vectorLoopsName(Vexal::vectorLoops());
 }
 
 const char *vexal_error_text(int code)
