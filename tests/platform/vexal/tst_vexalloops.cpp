@@ -45,8 +45,13 @@ private slots:
         QVERIFY2(machine == QLatin1String("loops plain") || machine == QLatin1String("loops avx2") ||
                      machine == QLatin1String("loops avx512"),
                  qPrintable(machine));
-        QVERIFY(widest.filter(QStringLiteral(" rc=0 ")).size() == 7);
-        QVERIFY(!widest.filter(QStringLiteral(" peak=0 figures=0")).size());
+        QCOMPARE(widest.filter(QStringLiteral(" rc=0 ")).size(), 7);
+        // Every planted bad value is refused by both the peak search and the figures.
+        const QStringList planted = widest.filter(QStringLiteral(" bad="));
+        QCOMPARE(planted.size(), 7 * 4 * 3);
+        for (const QString &line : planted)
+            QVERIFY2(!line.contains(QLatin1String(" peak=0 ")) && !line.endsWith(QLatin1String(" figures=0")),
+                     qPrintable(line));
 
         const QStringList plain = runProbe(QStringLiteral("plain"));
         QCOMPARE(plain.value(0), QStringLiteral("loops plain"));
