@@ -225,17 +225,7 @@ __attribute__((target("avx512f"))) RunScan scanAvx512(const double *a, int begin
 RunScan scanRun(const double *a, int begin, int end, bool squares)
 {
     using Fn = RunScan (*)(const double *, int, int, bool);
-    static const Fn fn = [] {
-        switch (vectorLoops()) {
-        case VectorLoops::Avx512:
-            return Fn(scanAvx512);
-        case VectorLoops::Avx2:
-            return Fn(scanAvx2);
-        case VectorLoops::Plain:
-            break;
-        }
-        return Fn(scanPlain);
-    }();
+    static const Fn fn = pickVectorLoop<Fn>(scanPlain, scanAvx2, scanAvx512);
     return fn(a, begin, end, squares);
 }
 

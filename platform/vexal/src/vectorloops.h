@@ -11,4 +11,18 @@ enum class VectorLoops { Plain, Avx2, Avx512 };
 VectorLoops vectorLoops();
 const char *vectorLoopsName(VectorLoops loops);
 
+// The version of a loop that vectorLoops() allows.
+template <typename Fn> Fn pickVectorLoop(Fn plain, Fn avx2, Fn avx512)
+{
+    switch (vectorLoops()) {
+    case VectorLoops::Avx512:
+        return avx512;
+    case VectorLoops::Avx2:
+        return avx2;
+    case VectorLoops::Plain:
+        break;
+    }
+    return plain;
+}
+
 } // namespace Vexal

@@ -223,17 +223,7 @@ __attribute__((target("avx512f"))) std::uint64_t magnitudesAvx512(const fftw_com
 std::uint64_t magnitudes(const fftw_complex *out, int32_t bins, double scale, double *amplitude)
 {
     using Fn = std::uint64_t (*)(const fftw_complex *, int32_t, double, double *);
-    static const Fn fn = [] {
-        switch (Vexal::vectorLoops()) {
-        case Vexal::VectorLoops::Avx512:
-            return Fn(magnitudesAvx512);
-        case Vexal::VectorLoops::Avx2:
-            return Fn(magnitudesAvx2);
-        case Vexal::VectorLoops::Plain:
-            break;
-        }
-        return Fn(magnitudesPlain);
-    }();
+    static const Fn fn = Vexal::pickVectorLoop<Fn>(magnitudesPlain, magnitudesAvx2, magnitudesAvx512);
     return fn(out, bins, scale, amplitude);
 }
 

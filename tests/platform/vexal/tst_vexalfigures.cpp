@@ -345,7 +345,7 @@ void TestVexalFigures::windowValues()
     std::vector<double> windowed(ones.size());
     vexal_window_info w;
     QCOMPARE(vexal_scaled_window(ones.data(), n, VEXAL_WINDOW_BLACKMAN_HARRIS_7, 0, &w, windowed.data()), VEXAL_OK);
-    // The library sums the window in double.
+    // The library sums the window in long double too, then rounds the gain to double.
     QVERIFY(std::fabs(w.coherent_gain / static_cast<double>(gain) - 1.0) <= 1e-12);
     double worst = 0.0;
     int worstAt = 0;
