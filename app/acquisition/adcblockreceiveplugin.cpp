@@ -1,10 +1,13 @@
 #include "acquisition/adcblockreceiveplugin.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSettings>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "acquisition/adcblockreceiver.h"
 #include "acquisition/indatachannelsconfig.h"
@@ -232,7 +235,40 @@ void AdcBlockReceivePlugin::procProtSaveSettings(QSettings &settings)
     settings.setValue(QStringLiteral("intervalTime"), m_receiver->intervalTime());
 }
 
+namespace {
+
+// A batch from the worker, shown when the plugin gets the event.
+class ShowBatchEvent : public QEvent
+{
+public:
+    static const QEvent::Type Type;
+    explicit ShowBatchEvent(DataBlockList batch) : QEvent(Type), blocks(std::move(batch)) {}
+    DataBlockList blocks;
+};
+
+const QEvent::Type ShowBatchEvent::Type = QEvent::Type(QEvent::registerEventType());
+
+} // namespace
+
 void AdcBlockReceivePlugin::processBlock(QList<QSharedPointer<DataBlock>> blockList)
+{
+    // Qt posts a widget's paint request at low priority, behind every event of
+    // normal priority, even those posted after it, such as the worker's
+    // batches. Shown at low priority as well, each batch in an event of its
+    // own, a batch waits for the key press, the dialog it opens and that
+    // dialog's first paint if they came first.
+    QCoreApplication::postEvent(this, new ShowBatchEvent(std::move(blockList)), Qt::LowEventPriority);
+}
+
+void AdcBlockReceivePlugin::customEvent(QEvent *event)
+{
+    if (event->type() == ShowBatchEvent::Type)
+        showBatch(std::move(static_cast<ShowBatchEvent *>(event)->blocks));
+    else
+        ProcessPlugin::customEvent(event);
+}
+
+void AdcBlockReceivePlugin::showBatch(DataBlockList blockList)
 {
     // Blocks of a stopped run may still be on their way: they must not land on
     // the channels of the run that follows.

@@ -9,6 +9,7 @@
 #include "acquisition/datablock.h"
 #include "shell/framework/processplugin.h"
 
+class QEvent;
 class QSettings;
 class QThread;
 
@@ -20,7 +21,9 @@ class ChannelInfo;
 // Owns the block worker thread and its AdcBlockReceiver, shows every finished batch
 // in the main thread and remembers the last shown block of every channel. Each
 // run gets a serial that its blocks carry; blocks of a run that has stopped
-// (still queued when Stop came) are neither stored nor shown.
+// (still queued when Stop came) are neither stored nor shown. A batch is shown
+// after the events already waiting when it arrives, a key press and the
+// paints it leads to among them (see processBlock).
 // Everything here runs in the main thread, except the note of the worker's
 // end, which the worker thread makes as it finishes.
 class AdcBlockReceivePlugin : public ProcessPlugin
@@ -66,8 +69,10 @@ signals:
 protected:
     void procProtLoadSettings(QSettings &settings) override;
     void procProtSaveSettings(QSettings &settings) override;
+    void customEvent(QEvent *event) override;
 
 private slots:
+    // Takes a batch from the worker; it is shown by showBatch.
     void processBlock(QList<QSharedPointer<TavrixStudio::DataBlock>> blockList);
 
 private:
@@ -76,6 +81,8 @@ private:
     void warnShortenedBlocks(const QVector<QSharedPointer<ChannelInfo>> &channels) const;
     // Ends the worker's event loop and waits for the thread to finish.
     void joinWorker();
+    // Stores and shows a batch of the current run.
+    void showBatch(DataBlockList blockList);
 
     QThread *m_thread;
     std::atomic_bool m_workerDone{false};

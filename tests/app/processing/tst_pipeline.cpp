@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "acquisition/adcblockreceiveplugin.h"
@@ -307,6 +308,68 @@ private slots:
             kc->setAdcChEnabled(ch, ch < 2);
         kc->setFreqAdc(200000.0);
         QVERIFY(m_dev->configure(kc).isSuccess());
+    }
+
+    // A batch is shown after the events waiting when it came: a paint asked
+    // for while the worker keeps sending batches is done before those sent
+    // after it, as the first paint of a dialog that a key press opens.
+    void paintWaitingGoesBeforeBatches()
+    {
+        class PaintProbe : public QWidget
+        {
+        public:
+            std::function<void()> painted;
+
+        protected:
+            void paintEvent(QPaintEvent *) override
+            {
+                if (painted)
+                    painted();
+            }
+        };
+        // Counts the batches the plugin has taken from the worker (queued calls).
+        class TakenCounter : public QObject
+        {
+        public:
+            int taken = 0;
+
+        protected:
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                taken += event->type() == QEvent::MetaCall ? 1 : 0;
+                return false;
+            }
+        };
+        PaintProbe probe;
+        probe.resize(60, 40);
+        probe.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&probe));
+
+        m_blocks->setBlockTime(25.0, 25.0);
+        int shown = 0;
+        QObject context;
+        connect(m_blocks, &AdcBlockReceivePlugin::receiveBlock, &context, [&](const DataBlockList &) { ++shown; });
+        TakenCounter counter;
+        m_blocks->installEventFilter(&counter);
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(shown >= 1, 20000);
+        const int takenBefore = counter.taken;
+        int shownAtPaint = -1;
+        probe.painted = [&] {
+            if (shownAtPaint < 0)
+                shownAtPaint = shown;
+        };
+        probe.update();
+        // The worker goes on meanwhile: its batches queue up behind the paint.
+        QThread::msleep(300);
+        QTRY_VERIFY2_WITH_TIMEOUT(shownAtPaint >= 0, "the widget was not painted", 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(counter.taken >= takenBefore + 2, 20000);
+        stop();
+        m_blocks->removeEventFilter(&counter);
+        QVERIFY2(shownAtPaint <= takenBefore,
+                 qPrintable(QStringLiteral("%1 batches shown before the paint, %2 taken before it was asked for")
+                                .arg(shownAtPaint)
+                                .arg(takenBefore)));
     }
 
     // A receive error mid-run is reported once and ends the receiver.
