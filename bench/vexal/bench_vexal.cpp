@@ -53,7 +53,11 @@ void printLoad(const char *when)
 // alternating short batches (about half a millisecond): on a shared, busy
 // machine most batches lose the processor for a while, so only the best
 // batch of many shows what the code itself costs, and alternating lets a
-// busy spell hit every side alike.
+// busy spell hit every side alike. Each batch begins with an untimed call of
+// its own side: at 2^20 points a batch is a single call, and without it each
+// side would be timed on the caches the other side left (the bare transform
+// then found its arrays warm from the quick-plan transform of the same
+// arrays, while the chain found its own evicted).
 std::vector<double> timePerCall(const std::vector<std::function<void()>> &calls, double seconds)
 {
     std::vector<int> reps;
@@ -74,6 +78,7 @@ std::vector<double> timePerCall(const std::vector<std::function<void()>> &calls,
     const auto end = Clock::now() + std::chrono::duration<double>(seconds * calls.size());
     do {
         for (std::size_t c = 0; c < calls.size(); ++c) {
+            calls[c]();
             const double t0 = threadCpuSeconds();
             for (int i = 0; i < reps[c]; ++i)
                 calls[c]();
