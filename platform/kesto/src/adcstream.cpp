@@ -253,9 +253,17 @@ __attribute__((target("avx512f"))) bool convertAvx512(const std::uint32_t *w, un
     return convertLoop(w, n, f, t, o);
 }
 
+__attribute__((target("avx2"))) bool convertAvx2(const std::uint32_t *w, unsigned n, const double *f,
+                                                  const std::uint32_t *t, double *o)
+{
+    return convertLoop(w, n, f, t, o);
+}
+
 bool convertRun(const std::uint32_t *w, unsigned n, const double *f, const std::uint32_t *t, double *o)
 {
-    return cpuHasAvx512() ? convertAvx512(w, n, f, t, o) : convertPlain(w, n, f, t, o);
+    if (cpuHasAvx512())
+        return convertAvx512(w, n, f, t, o);
+    return cpuHasAvx2() ? convertAvx2(w, n, f, t, o) : convertPlain(w, n, f, t, o);
 }
 
 } // namespace

@@ -47,8 +47,9 @@ struct SineLane
 
 constexpr unsigned SineGroup = 8;
 
-// The processor runs this library's AVX-512 paths (F, DQ and VL).
+// The processor runs this library's AVX-512 paths (F, DQ and VL), its AVX2 paths.
 bool cpuHasAvx512();
+bool cpuHasAvx2();
 
 // frames words of every lane k of lanes[0..count) whose bit is set in mask
 // (count <= SineGroup): lane k's word of frame j goes to out[j * stride + k].
@@ -59,8 +60,11 @@ void sineFrames(SineLane *lanes, unsigned count, unsigned mask, unsigned frames,
 // The same, one lane after the other; the reference the vector version matches.
 void sineFramesScalar(SineLane *lanes, unsigned count, unsigned mask, unsigned frames, std::uint32_t *out,
                       unsigned stride);
-// The same, a frame at a time; false without the instructions for it.
-bool sineFramesVector(SineLane *lanes, unsigned count, unsigned mask, unsigned frames, std::uint32_t *out,
+// The same, a frame at a time, eight lanes in one AVX-512 register or in two
+// AVX2 ones; false without the instructions for it.
+bool sineFramesAvx512(SineLane *lanes, unsigned count, unsigned mask, unsigned frames, std::uint32_t *out,
                       unsigned stride);
+bool sineFramesAvx2(SineLane *lanes, unsigned count, unsigned mask, unsigned frames, std::uint32_t *out,
+                    unsigned stride);
 
 } // namespace kestosim

@@ -1,5 +1,6 @@
-// The simulator's frame generator: the frame-at-a-time vector path makes the very
-// words and leaves the very state of the lane-by-lane path, for any set of lanes.
+// The simulator's frame generator: each frame-at-a-time vector path that the
+// processor runs makes the very words and leaves the very state of the
+// lane-by-lane path, for any set of lanes.
 
 #include "framegen.h"
 
@@ -109,37 +110,46 @@ void TestFrameGen::vectorMatchesScalar()
     const unsigned count = unsigned(lanes.size());
     const unsigned frames = 5003;
 
-    const auto run = [&](bool vector) {
+    using Path = bool (*)(SineLane *, unsigned, unsigned, unsigned, std::uint32_t *, unsigned);
+    const auto run = [&](Path path) {
         Run r{std::vector<std::uint32_t>(std::size_t(frames) * stride, Untouched), lanes};
-        if (vector)
-            return kestosim::sineFramesVector(r.lanes.data(), count, mask, frames, r.words.data(), stride) ? r
-                                                                                                          : Run{};
+        if (path)
+            return path(r.lanes.data(), count, mask, frames, r.words.data(), stride) ? r : Run{};
         kestosim::sineFramesScalar(r.lanes.data(), count, mask, frames, r.words.data(), stride);
         return r;
     };
-    const Run scalar = run(false);
-    const Run vector = run(true);
-    if (vector.words.empty())
+    const Run scalar = run(nullptr);
+    const std::pair<const char *, Path> paths[] = {{"AVX-512", kestosim::sineFramesAvx512},
+                                                   {"AVX2", kestosim::sineFramesAvx2}};
+    int compared = 0;
+    for (const auto &[name, path] : paths) {
+        const Run vector = run(path);
+        if (vector.words.empty())
+            continue;
+        ++compared;
+        for (std::size_t i = 0; i < scalar.words.size(); ++i) {
+            const unsigned k = unsigned(i % stride);
+            const bool made = k < count && (mask >> k & 1u);
+            QVERIFY2(made || scalar.words[i] == Untouched, qPrintable(QString("word %1 written").arg(i)));
+            QVERIFY2(vector.words[i] == scalar.words[i],
+                     qPrintable(QString("%1, frame %2 lane %3: %4 against %5")
+                                    .arg(name)
+                                    .arg(i / stride)
+                                    .arg(k)
+                                    .arg(vector.words[i], 8, 16, QLatin1Char('0'))
+                                    .arg(scalar.words[i], 8, 16, QLatin1Char('0'))));
+        }
+        for (unsigned k = 0; k < count; ++k) {
+            QVERIFY2(bits(vector.lanes[k].c) == bits(scalar.lanes[k].c), name);
+            QVERIFY2(bits(vector.lanes[k].s) == bits(scalar.lanes[k].s), name);
+            QVERIFY2(vector.lanes[k].rng == scalar.lanes[k].rng, name);
+            if (lanes[k].noise == 0.0 || !(mask >> k & 1u))
+                QCOMPARE(scalar.lanes[k].rng, lanes[k].rng);
+        }
+    }
+    if (compared == 0)
         QSKIP("this processor has no vector path");
 
-    for (std::size_t i = 0; i < scalar.words.size(); ++i) {
-        const unsigned k = unsigned(i % stride);
-        const bool made = k < count && (mask >> k & 1u);
-        QVERIFY2(made || scalar.words[i] == Untouched, qPrintable(QString("word %1 written").arg(i)));
-        QVERIFY2(vector.words[i] == scalar.words[i],
-                 qPrintable(QString("frame %1 lane %2: %3 against %4")
-                                .arg(i / stride)
-                                .arg(k)
-                                .arg(vector.words[i], 8, 16, QLatin1Char('0'))
-                                .arg(scalar.words[i], 8, 16, QLatin1Char('0'))));
-    }
-    for (unsigned k = 0; k < count; ++k) {
-        QCOMPARE(bits(vector.lanes[k].c), bits(scalar.lanes[k].c));
-        QCOMPARE(bits(vector.lanes[k].s), bits(scalar.lanes[k].s));
-        QCOMPARE(vector.lanes[k].rng, scalar.lanes[k].rng);
-        if (lanes[k].noise == 0.0 || !(mask >> k & 1u))
-            QCOMPARE(scalar.lanes[k].rng, lanes[k].rng);
-    }
     // A sine within its range is not stuck at one code.
     for (unsigned k = 0; k < count; ++k) {
         const SineLane &l = lanes[k];
