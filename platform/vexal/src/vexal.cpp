@@ -152,36 +152,74 @@ int acdcPlain(const double *x, int32_t count, double *dc, double *ac)
     return VEXAL_OK;
 }
 
-// Sum over every sample of f(w[i], x[i]) with the window from its half table:
-// two partial sums each half (independent add chains, a little less rounding).
-template <class F>
-double windowedSum(const WindowTables &t, const double *x, F f)
+// Sum over every sample of f(w[i], x[i]) with the window from its half table,
+// in eight partial sums (lane j takes every eighth sample) added up in a fixed
+// order: eight independent add chains, which the compiler makes vectors of,
+// and the same bits from every version of the loop.
+constexpr int kSumLanes = 8;
+
+struct WeightedValue
 {
-    const double *h = t.scaledHalf.data();
-    const int half = t.n / 2;
-    double sum[2] = {0.0, 0.0};
-    int i = 0;
-    for (; i + 1 <= half; i += 2) {
-        sum[0] += f(h[i], x[i]);
-        sum[1] += f(h[i + 1], x[i + 1]);
+    double operator()(double w, double v) const { return w * v; }
+};
+
+struct WeightedSquare
+{
+    double mean;
+    double operator()(double w, double v) const { return w * (v - mean) * (v - mean); }
+};
+
+template <class F>
+inline __attribute__((always_inline)) double windowedSum(const double *h, int32_t n, const double *x, F f)
+{
+    double sum[kSumLanes] = {};
+    const int32_t half = n / 2;
+    int32_t i = 0;
+    for (; i + kSumLanes <= half + 1; i += kSumLanes) {
+        for (int j = 0; j < kSumLanes; ++j)
+            sum[j] += f(h[i + j], x[i + j]);
     }
     for (; i <= half; ++i)
-        sum[0] += f(h[i], x[i]);
-    for (; i + 1 < t.n; i += 2) {
-        sum[0] += f(h[t.n - i], x[i]);
-        sum[1] += f(h[t.n - i - 1], x[i + 1]);
+        sum[i % kSumLanes] += f(h[i], x[i]);
+    for (; i + kSumLanes <= n; i += kSumLanes) {
+        for (int j = 0; j < kSumLanes; ++j)
+            sum[j] += f(h[n - i - j], x[i + j]);
     }
-    for (; i < t.n; ++i)
-        sum[0] += f(h[t.n - i], x[i]);
-    return sum[0] + sum[1];
+    for (; i < n; ++i)
+        sum[i % kSumLanes] += f(h[n - i], x[i]);
+    return ((sum[0] + sum[1]) + (sum[2] + sum[3])) + ((sum[4] + sum[5]) + (sum[6] + sum[7]));
+}
+
+inline __attribute__((always_inline)) void acdcLoop(const WindowTables &t, const double *x, double *dc,
+                                                    double *ac)
+{
+    const double *h = t.scaledHalf.data();
+    const double mean = windowedSum(h, t.n, x, WeightedValue()) / t.scaledSum;
+    const double sqSum = windowedSum(h, t.n, x, WeightedSquare{mean});
+    *dc = mean;
+    *ac = std::sqrt(sqSum / t.scaledSum);
+}
+
+void acdcWindowedPlain(const WindowTables &t, const double *x, double *dc, double *ac)
+{
+    acdcLoop(t, x, dc, ac);
+}
+
+__attribute__((target("avx2"))) void acdcWindowedAvx2(const WindowTables &t, const double *x, double *dc, double *ac)
+{
+    acdcLoop(t, x, dc, ac);
+}
+
+__attribute__((target("avx512f"))) void acdcWindowedAvx512(const WindowTables &t, const double *x, double *dc, double *ac)
+{
+    acdcLoop(t, x, dc, ac);
 }
 
 int acdcWindowed(const WindowTables &t, const double *x, double *dc, double *ac)
 {
-    const double mean = windowedSum(t, x, [](double w, double v) { return w * v; }) / t.scaledSum;
-    const double sqSum = windowedSum(t, x, [mean](double w, double v) { return w * (v - mean) * (v - mean); });
-    *dc = mean;
-    *ac = std::sqrt(sqSum / t.scaledSum);
+    using Fn = void (*)(const WindowTables &, const double *, double *, double *);
+    static const Fn fn = Vexal::pickVectorLoop<Fn>(acdcWindowedPlain, acdcWindowedAvx2, acdcWindowedAvx512);
+    fn(t, x, dc, ac);
     return VEXAL_OK;
 }
 

@@ -1,6 +1,7 @@
-// Runs the per-block chain and the value checks on a fixed set of blocks and
-// prints every result as bits, so that runs of the library's loop versions
-// (VEXAL_INSTRUCTIONS) can be compared line by line by tst_vexalloops.
+// Runs the per-block chain, the DC and AC levels and the value checks on a
+// fixed set of blocks and prints every result as bits, so that runs of the
+// library's loop versions (VEXAL_INSTRUCTIONS) can be compared line by line
+// by tst_vexalloops.
 
 #include "vexal.h"
 #include "vexaltestsignal.h"
@@ -59,6 +60,10 @@ int main()
                                              static_cast<std::uint64_t>(n));
         const VexalTest::Analysis a = VexalTest::analyse(x);
         printChain(n, a);
+        double dc = 0, ac = 0;
+        const int acdcRc = vexal_acdc_estimation(x.data(), n, &dc, &ac);
+        std::printf("n=%d acdc=%d %016llx,%016llx\n", n, acdcRc, (unsigned long long)bitsOf(dc),
+                    (unsigned long long)bitsOf(ac));
         if (a.rc != VEXAL_OK)
             continue;
 
