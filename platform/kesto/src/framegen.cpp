@@ -217,16 +217,33 @@ KESTOSIM_TARGET __m128i nextWords(Half &h)
     return _mm_or_si128(_mm_and_si128(_mm256_cvttpd_epi32(code), _mm_set1_epi32(0xffffff)), h.tag);
 }
 
-// Both halves in one loop: their phasor chains overlap.
+// Masked stores are slow on some processors: a half whose four lanes are all
+// made is stored whole.
+KESTOSIM_TARGET void storeWords(std::uint32_t *out, __m128i words, __m128i store, bool whole)
+{
+    if (whole)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), words);
+    else
+        _mm_maskstore_epi32(reinterpret_cast<int *>(out), store, words);
+}
+
+// Both halves in one loop, their phasor chains overlapping; a half without a
+// lane to make is left out.
 KESTOSIM_TARGET void framesAvx2(SineLane *l, unsigned mask, unsigned frames, std::uint32_t *out, unsigned stride)
 {
     Half low = loadHalf(l, mask);
     Half high = loadHalf(l + 4, mask >> 4);
-    for (unsigned j = 0; j < frames; ++j, out += stride) {
-        const __m128i lowWords = nextWords(low);
-        const __m128i highWords = nextWords(high);
-        _mm_maskstore_epi32(reinterpret_cast<int *>(out), low.store, lowWords);
-        _mm_maskstore_epi32(reinterpret_cast<int *>(out + 4), high.store, highWords);
+    const bool lowWhole = (mask & 0xfu) == 0xfu, highWhole = (mask >> 4 & 0xfu) == 0xfu;
+    if ((mask >> 4) == 0) {
+        for (unsigned j = 0; j < frames; ++j, out += stride)
+            storeWords(out, nextWords(low), low.store, lowWhole);
+    } else {
+        for (unsigned j = 0; j < frames; ++j, out += stride) {
+            const __m128i lowWords = nextWords(low);
+            const __m128i highWords = nextWords(high);
+            storeWords(out, lowWords, low.store, lowWhole);
+            storeWords(out + 4, highWords, high.store, highWhole);
+        }
     }
     saveHalf(low, l, mask);
     saveHalf(high, l + 4, mask >> 4);
