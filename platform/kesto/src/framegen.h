@@ -47,7 +47,8 @@ struct SineLane
 
 constexpr unsigned SineGroup = 8;
 
-// The processor runs this library's AVX-512 paths (F, DQ and VL), its AVX2 paths.
+// Whether the processor runs this library's AVX-512 paths (F, DQ and VL),
+// and its AVX2 paths.
 bool cpuHasAvx512();
 bool cpuHasAvx2();
 
