@@ -3,8 +3,6 @@
 #include "ui_pendadialog.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -100,17 +98,6 @@ void PendaDialog::showQueuedErrors()
     m_showingError = false;
 }
 
-void PendaDialog::waitResponsive(unsigned ms)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < qint64(ms)) {
-        QEventLoop loop;
-        QTimer::singleShot(int(qMin<qint64>(100, qint64(ms) - elapsed.elapsed())), &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-}
-
 void PendaDialog::onProcFinished(int exitCode, QProcess::ExitStatus status)
 {
     // Records still in the pipe come first, also a last one without a newline.
@@ -122,10 +109,21 @@ void PendaDialog::onProcFinished(int exitCode, QProcess::ExitStatus status)
     // A tool killed by a signal may report 0 as its code; that is no success.
     if (exitCode == 0 && status == QProcess::NormalExit) {
         m_ui->bootProgress->setValue(95);
-        waitResponsive(m_finishDelay);
-        m_ui->stageLbl->setText(tr("Done successfully"));
-        m_ui->bootProgress->setValue(100);
+        // The module restarts meanwhile. A timer, not a nested event loop:
+        // whatever ran from that loop's events and waited for the dialog to
+        // be done would hold this call, and with it the end, until it gave up.
+        QTimer::singleShot(int(m_finishDelay), this, [this] {
+            m_ui->stageLbl->setText(tr("Done successfully"));
+            m_ui->bootProgress->setValue(100);
+            finish();
+        });
+        return;
     }
+    finish();
+}
+
+void PendaDialog::finish()
+{
     m_done = true;
     m_ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
 }

@@ -44,7 +44,8 @@ private slots:
 private:
     void handleLine(const QByteArray &raw);
     void showQueuedErrors();
-    void waitResponsive(unsigned ms);
+    // The tool has ended: OK usable, the dialog may close.
+    void finish();
 
     static constexpr int maxQueuedErrors = 16;
     static constexpr int maxDetailLines = 10000;

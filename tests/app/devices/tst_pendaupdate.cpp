@@ -365,6 +365,33 @@ private slots:
         QCOMPARE(script.seen(), boxes);
         QCOMPARE(view.details.mid(0, lines.size()), lines);
     }
+    // After a successful end the dialog pauses while the module restarts. What
+    // runs from the events of that pause (here: waiting for OK, as a user's
+    // script would) must see the dialog end; a nested event loop for the
+    // pause would have kept the end below the waiting code until it gave up.
+    void waitingDuringTheFinishPause()
+    {
+        useScriptedTool({"start_app:start"}, 0);
+        PendaDialog dlg(nullptr, {"usb", "file.bin"}, 300);
+        auto *bar = dlg.findChild<QProgressBar *>("bootProgress");
+        auto *ok = dlg.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok);
+        bool okSeen = false;
+        connect(bar, &QProgressBar::valueChanged, &dlg, [&](int value) {
+            if (value != 95)
+                return;
+            QMetaObject::invokeMethod(
+                &dlg,
+                [&] {
+                    okSeen = QTest::qWaitFor([ok] { return ok->isEnabled(); }, 5000);
+                    dlg.accept();
+                },
+                Qt::QueuedConnection);
+        });
+        QTimer::singleShot(20000, &dlg, [&dlg] { dlg.done(-1); });
+        QCOMPARE(dlg.exec(), int(QDialog::Accepted));
+        QVERIFY2(okSeen, "OK stayed disabled while the pause's events were handled");
+        QCOMPARE(dlg.findChild<QLabel *>("stageLbl")->text(), QStringLiteral("Done successfully"));
+    }
     // The tool gets an argument list, never a shell: a file name with blanks,
     // quotes, ";", "$()" and a leading "-" arrives as one argument.
     void argumentsReachTheToolUnsplit()
