@@ -173,6 +173,7 @@ void RecordController::stopRecording(bool failed)
     std::shared_ptr<Tavrix::RecordWriter> writer;
     writer.swap(m_writer);
     m_base.reset();
+    m_unplaced.clear();
     if (!writer)
         return;
     const Tavrix::Error err = writer->stop();
@@ -201,6 +202,13 @@ void RecordController::logBlocks(QList<QSharedPointer<DataBlock>> blocks)
 {
     if (!m_writer || !m_figuresLog || !m_base)
         return;
+    // A receiver cuts a chunk into blocks before the tap sees the chunk, so
+    // a block may be shown before its channel's first recorded sample is
+    // known: such blocks wait for a later call, still before newer ones.
+    if (!m_unplaced.isEmpty()) {
+        blocks = m_unplaced + blocks;
+        m_unplaced.clear();
+    }
     for (const QSharedPointer<DataBlock> &block : qAsConst(blocks)) {
         if (!block || !block->channel)
             continue;
@@ -208,8 +216,14 @@ void RecordController::logBlocks(QList<QSharedPointer<DataBlock>> blocks)
         if (ch < 0 || size_t(ch) >= m_base->size())
             continue;
         const qint64 base = (*m_base)[size_t(ch)].load();
+        if (base < 0) {
+            if (m_unplaced.size() == MaxUnplacedBlocks)
+                m_unplaced.removeFirst();
+            m_unplaced.append(block);
+            continue;
+        }
         // Blocks cut before the recording began are not in the file.
-        if (base < 0 || block->firstSample < quint64(base))
+        if (block->firstSample < quint64(base))
             continue;
         Tavrix::RecordFiguresRow row;
         row.channel = ch;

@@ -90,6 +90,10 @@ private:
     // First recorded sample of every run channel, -1 before its first chunk;
     // written once by the channel's receiver thread, read by the GUI thread.
     std::shared_ptr<std::vector<std::atomic<qint64>>> m_base;
+    // Shown blocks of channels whose first recorded chunk the tap had not
+    // yet seen; a few batches at most, bounded all the same.
+    static constexpr int MaxUnplacedBlocks = 1024;
+    QList<QSharedPointer<DataBlock>> m_unplaced;
     QList<QMetaObject::Connection> m_taps;
     OptionsHook m_optionsHook;
 };
