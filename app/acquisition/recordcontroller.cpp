@@ -202,12 +202,12 @@ void RecordController::logBlocks(QList<QSharedPointer<DataBlock>> blocks)
 {
     if (!m_writer || !m_figuresLog || !m_base)
         return;
-    // A receiver cuts a chunk into blocks before the tap sees the chunk, so
-    // a block may be shown before its channel's first recorded sample is
-    // known: such blocks wait for a later call, still before newer ones.
-    if (!m_unplaced.isEmpty()) {
-        blocks = m_unplaced + blocks;
-        m_unplaced.clear();
+    // Rows that waited for their channel's first recorded sample go first.
+    QList<UnplacedRow> waiting;
+    waiting.swap(m_unplaced);
+    for (const UnplacedRow &u : qAsConst(waiting)) {
+        if (!placeRow(u.row, u.dt))
+            return;
     }
     for (const QSharedPointer<DataBlock> &block : qAsConst(blocks)) {
         if (!block || !block->channel)
@@ -215,20 +215,9 @@ void RecordController::logBlocks(QList<QSharedPointer<DataBlock>> blocks)
         const int ch = block->channel->num();
         if (ch < 0 || size_t(ch) >= m_base->size())
             continue;
-        const qint64 base = (*m_base)[size_t(ch)].load();
-        if (base < 0) {
-            if (m_unplaced.size() == MaxUnplacedBlocks)
-                m_unplaced.removeFirst();
-            m_unplaced.append(block);
-            continue;
-        }
-        // Blocks cut before the recording began are not in the file.
-        if (block->firstSample < quint64(base))
-            continue;
         Tavrix::RecordFiguresRow row;
         row.channel = ch;
         row.firstSample = block->firstSample;
-        row.time = double(block->firstSample - quint64(base)) * block->dt;
         row.dc = figure(*block, "DC");
         row.ac = figure(*block, "AC");
         row.peakFreq = figure(*block, "PeakFreq");
@@ -238,9 +227,28 @@ void RecordController::logBlocks(QList<QSharedPointer<DataBlock>> blocks)
         row.sinad = figure(*block, "SINAD");
         row.sfdr = figure(*block, "SFDR");
         row.enob = figure(*block, "ENOB");
-        if (!m_writer->pushFigures(row))
+        if (!placeRow(row, block->dt))
             return;
     }
+}
+
+bool RecordController::placeRow(Tavrix::RecordFiguresRow row, double dt)
+{
+    const qint64 base = (*m_base)[size_t(row.channel)].load();
+    // A receiver cuts a chunk into blocks before the tap sees the chunk, so a
+    // block may be shown before its channel's first recorded sample is known:
+    // its row waits for the next call.
+    if (base < 0) {
+        if (m_unplaced.size() == MaxUnplacedRows)
+            m_unplaced.removeFirst();
+        m_unplaced.append({row, dt});
+        return true;
+    }
+    // Blocks cut before the recording began are not in the file.
+    if (row.firstSample < quint64(base))
+        return true;
+    row.time = double(row.firstSample - quint64(base)) * dt;
+    return m_writer->pushFigures(row);
 }
 
 } // namespace TavrixStudio

@@ -78,6 +78,10 @@ private:
     void startRecording();
     void stopRecording(bool failed);
     void onWriterFailed(Tavrix::Error err);
+    // Pushes row to the figures log once its channel's first recorded sample
+    // is known, keeps it for the next call until then; false when the writer
+    // refused it.
+    bool placeRow(Tavrix::RecordFiguresRow row, double dt);
 
     QString m_path;
     bool m_runOn = false;
@@ -90,10 +94,15 @@ private:
     // First recorded sample of every run channel, -1 before its first chunk;
     // written once by the channel's receiver thread, read by the GUI thread.
     std::shared_ptr<std::vector<std::atomic<qint64>>> m_base;
-    // Shown blocks of channels whose first recorded chunk the tap had not
-    // yet seen; a few batches at most, bounded all the same.
-    static constexpr int MaxUnplacedBlocks = 1024;
-    QList<QSharedPointer<DataBlock>> m_unplaced;
+    // Figures rows of shown blocks whose channel's first recorded chunk the
+    // tap had not yet seen; a few batches at most, bounded all the same.
+    struct UnplacedRow
+    {
+        Tavrix::RecordFiguresRow row;
+        double dt = 0.0;
+    };
+    static constexpr int MaxUnplacedRows = 1024;
+    QList<UnplacedRow> m_unplaced;
     QList<QMetaObject::Connection> m_taps;
     OptionsHook m_optionsHook;
 };
