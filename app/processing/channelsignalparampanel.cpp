@@ -18,6 +18,52 @@ namespace {
 
 const int RepaintIntervalMs = 25;
 
+// A parameter cell keeps its latest number and makes the text only when the
+// text is read, by the view's repaint or anyone else: blocks bring values far
+// more often than the table is painted, and most of them are never seen.
+class ParamItem : public QTableWidgetItem
+{
+public:
+    ParamItem() : QTableWidgetItem(UserType) {}
+
+    void setValue(double val, char fmt, int prec)
+    {
+        m_val = val;
+        m_fmt = fmt;
+        m_prec = prec;
+        m_hasValue = true;
+        m_formatted = false;
+    }
+
+    QVariant data(int role) const override
+    {
+        if (!m_hasValue || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return QTableWidgetItem::data(role);
+        if (!m_formatted) {
+            m_text = QLocale().toString(m_val, m_fmt, m_prec);
+            m_formatted = true;
+        }
+        return m_text;
+    }
+
+    void setData(int role, const QVariant &value) override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            m_hasValue = false;
+        QTableWidgetItem::setData(role, value);
+    }
+
+    QTableWidgetItem *clone() const override { return new ParamItem(*this); }
+
+private:
+    double m_val = 0.0;
+    char m_fmt = 'f';
+    int m_prec = 0;
+    bool m_hasValue = false;
+    mutable bool m_formatted = false;
+    mutable QString m_text;
+};
+
 } // namespace
 
 ChannelSignalParamPanel::ChannelSignalParamPanel(InDataChannelsConfig *channels, QWidget *parent)
@@ -62,14 +108,11 @@ void ChannelSignalParamPanel::setParam(QSharedPointer<ChannelInfo> ch, int id, d
     if (row < 0 || row >= m_table->rowCount() || row >= m_channels.size() || m_channels.at(row) != ch)
         return;
     QTableWidgetItem *item = m_table->item(row, col);
-    if (!item)
+    if (!item || item->type() != QTableWidgetItem::UserType)
         return;
-    {
-        // Every block of every channel brings new values: the view hears of
-        // them through one coalesced repaint instead of one update per cell.
-        const QSignalBlocker quiet(m_table->model());
-        item->setText(QLocale().toString(val, fmt, prec));
-    }
+    // Every block of every channel brings new values: the view hears of them
+    // through one coalesced repaint instead of one update per cell.
+    static_cast<ParamItem *>(item)->setValue(val, fmt, prec);
     if (!m_repaintTimer->isActive())
         m_repaintTimer->start();
 }
@@ -119,7 +162,7 @@ void ChannelSignalParamPanel::onChannelAppend(QSharedPointer<ChannelInfo> ch)
     color->setBackground(ch->color());
     m_table->setItem(r, ColColor, color);
     for (int c = FixedColumns; c < m_table->columnCount(); ++c)
-        m_table->setItem(r, c, new QTableWidgetItem);
+        m_table->setItem(r, c, new ParamItem);
 
     connect(ch.data(), &ChannelInfo::visibilityChanged, this,
             &ChannelSignalParamPanel::onChannelVisibilityChanged);

@@ -19,8 +19,9 @@ class ChannelInfo;
 class InDataChannelsConfig;
 
 // The "Signal parameters" dock: one row per run channel, one column per parameter
-// that a processing plugin registered. A cell takes its new value at once; the
-// table is repainted at most once per 25 ms however many blocks bring values.
+// that a processing plugin registered. A cell takes its new value at once but
+// makes its text only when read; the table is repainted at most once per 25 ms
+// however many blocks bring values.
 // Main thread only.
 class ChannelSignalParamPanel : public QDockWidget
 {
