@@ -28,6 +28,8 @@ namespace {
 QList<DataBlockProcessPlugin *> blockPlugins(const RunContext *context)
 {
     QList<DataBlockProcessPlugin *> list;
+    // Growing the list would reallocate on every batch shown.
+    list.reserve(context->plugins().size());
     for (ProcessPlugin *p : context->plugins()) {
         if (auto *dp = dynamic_cast<DataBlockProcessPlugin *>(p))
             list.append(dp);
@@ -280,15 +282,29 @@ void AdcBlockReceivePlugin::showBatch(DataBlockList blockList)
         return;
     emit receiveBlock(blockList);
     const QList<DataBlockProcessPlugin *> plugins = blockPlugins(RunContext::instance());
-    for (const QSharedPointer<DataBlock> &block : qAsConst(blockList)) {
+    for (QSharedPointer<DataBlock> &slot : blockList) {
+        const QSharedPointer<DataBlock> block = slot;
+        // The list, allocated by the worker, goes back to it with the blocks
+        // that this batch replaced: nothing is allocated here.
         const int num = block->channel ? block->channel->num() : -1;
         if (num >= 0 && num < m_lastBlocks.size())
-            m_lastBlocks[num] = block;
+            slot = std::exchange(m_lastBlocks[num], block);
         for (DataBlockProcessPlugin *p : plugins) {
             if (p->procEnabled() && p->procAviable())
                 p->blockShowResult(block);
         }
     }
+    releaseInWorker(std::move(blockList));
+}
+
+void AdcBlockReceivePlugin::releaseInWorker(DataBlockList blocks)
+{
+    if (!m_thread->isRunning())
+        return;
+    // Queued to the receiver, the list is dropped in its thread; a block that
+    // is still held elsewhere (the newest of its channel) lives on.
+    QMetaObject::invokeMethod(
+        m_receiver, [blocks = std::move(blocks)]() mutable { blocks.clear(); }, Qt::QueuedConnection);
 }
 
 } // namespace TavrixStudio

@@ -83,6 +83,10 @@ private:
     void joinWorker();
     // Stores and shows a batch of the current run.
     void showBatch(DataBlockList blockList);
+    // The data threads allocated the blocks: freeing them here would wait on
+    // the allocator's locks whenever one of those threads lost its core while
+    // holding them. The worker lets go of them instead, if it runs.
+    void releaseInWorker(DataBlockList blocks);
 
     QThread *m_thread;
     std::atomic_bool m_workerDone{false};

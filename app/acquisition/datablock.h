@@ -27,6 +27,10 @@ struct DataBlock
     // right after this one, in the same main-thread pass, so nothing drawn
     // from this block would ever be seen. Set before the plugins run.
     bool followedInBatch = false;
+    // What showing the block made obsolete in the main thread (a chart's
+    // previous curve, say): it goes with the block, on the thread that
+    // releases the block.
+    QVector<QVariant> leftovers;
 };
 
 using DataBlockList = QList<QSharedPointer<DataBlock>>;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaType>
+#include <QThread>
 
 namespace TavrixStudio {
 
@@ -47,9 +48,17 @@ QSharedPointer<ChannelInfo> InDataChannelsConfig::add(QSharedPointer<Tavrix::Dev
                                                       QString name)
 {
     const int num = m_channels.size();
-    // The QObject-tracking form lets weak pointers be taken from the channel itself.
-    QSharedPointer<ChannelInfo> ch(new ChannelInfo(num, std::move(dev), dev_ch_idx, std::move(name),
-                                                   channelColor(num)));
+    // The QObject-tracking form lets weak pointers be taken from the channel
+    // itself. Blocks hold their channel and may be the last to let go of it
+    // on a data thread; the channel is then deleted in its own thread.
+    QSharedPointer<ChannelInfo> ch(
+        new ChannelInfo(num, std::move(dev), dev_ch_idx, std::move(name), channelColor(num)),
+        [](ChannelInfo *c) {
+            if (c->thread() == QThread::currentThread())
+                delete c;
+            else
+                c->deleteLater();
+        });
     m_channels.append(ch);
     emit append(ch);
     return ch;

@@ -134,9 +134,10 @@ void BlockGraphPlugin::blockShowResult(QSharedPointer<DataBlock> block)
     const int num = block->channel ? block->channel->num() : -1;
     if (!data || num < 0 || num >= m_plot->graphCount())
         return;
-    // The curve shares the container built in the worker thread; its old data go
-    // away with the last reference.
+    // The curve shares the container built in the worker thread; its old data
+    // go with the block, freed where the block is.
     QCPGraph *graph = m_plot->graph(num);
+    block->leftovers.append(QVariant::fromValue(graph->data()));
     graph->setData(data);
     setDrawingHints(graph, data->size(), m_drawnColumns);
     m_plot->requestAutoScale();

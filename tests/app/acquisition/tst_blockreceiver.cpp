@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -33,6 +34,14 @@
 #include "support/testsettings.h"
 
 using namespace TavrixStudio;
+
+// Calls back as it is destroyed.
+struct ReleaseProbe
+{
+    ~ReleaseProbe() { onRelease(); }
+    std::function<void()> onRelease;
+};
+Q_DECLARE_METATYPE(QSharedPointer<ReleaseProbe>)
 
 namespace {
 
@@ -143,6 +152,33 @@ private:
     std::atomic_int m_inFlight{0};
     std::atomic_bool m_waited{false};
     std::atomic_bool m_overlapSeen{false};
+};
+
+// Gives every shown block a leftover that notes the thread that lets go of it,
+// with the block.
+class ReleaseProbePlugin : public DataBlockProcessPlugin
+{
+public:
+    ReleaseProbePlugin() : DataBlockProcessPlugin(QStringLiteral("ReleaseProbe"), false) {}
+    void blockProcess(QSharedPointer<DataBlock>) override {}
+    void blockShowResult(QSharedPointer<DataBlock> block) override
+    {
+        auto probe = QSharedPointer<ReleaseProbe>::create();
+        probe->onRelease = [this] {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_threads.append(QThread::currentThread());
+        };
+        block->leftovers.append(QVariant::fromValue(probe));
+    }
+    QVector<QThread *> threads()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_threads;
+    }
+
+private:
+    std::mutex m_lock;
+    QVector<QThread *> m_threads;
 };
 
 // A worker that falls behind: blockProcess waits until the gate opens (at most
@@ -672,6 +708,35 @@ private slots:
         plugin.procClear();
         launcher->procClear();
         QVERIFY(plugin.lastDataBlocks().isEmpty());
+    }
+
+    // The data threads allocate the blocks, so the main thread hands each shown
+    // block back to the worker to be freed there, with what showing it made
+    // obsolete, once a newer block of its channel is shown.
+    void shownBlocksFreedByWorker()
+    {
+        QSharedPointer<Fake::Device> dev = Fake::adcDevice("F", 2000, {0, 1});
+        InReceiveLauncher *launcher = m_context.receiveLauncher();
+        launcher->prepareDevices({dev});
+        ReleaseProbePlugin probe;
+        m_context.appendPlugin(&probe);
+        AdcBlockReceivePlugin plugin;
+        plugin.setBlockTime(10.0, 10.0);
+        plugin.procClear();
+        plugin.procStartPrepare();
+        launcher->procStart();
+        QTRY_VERIFY_WITH_TIMEOUT(probe.threads().size() >= 20, 10000);
+        const QVector<QThread *> duringRun = probe.threads();
+        launcher->procStopRequest();
+        plugin.procStopRequest();
+        launcher->procStop();
+        plugin.procStop();
+        for (QThread *t : duringRun)
+            QVERIFY(t != QThread::currentThread());
+        // The newest block of each channel is kept until the run is cleared.
+        QVERIFY(plugin.lastDataBlock(m_context.channelsConfig()->channels().at(0).data()));
+        plugin.procClear();
+        launcher->procClear();
     }
 
     // A source faster than the worker: the queue stays within its limit and

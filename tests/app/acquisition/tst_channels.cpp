@@ -1,6 +1,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <thread>
+
 #include "acquisition/channelinfo.h"
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
@@ -50,6 +52,23 @@ private slots:
         }
         QCOMPARE(appended.count(), expected.size());
         QCOMPARE(list.channels().first()->uniqueName(), QStringLiteral("FakeAdc, 1 - Channel 1"));
+    }
+
+    // A block on a data thread may hold the last reference to its channel:
+    // the channel is then deleted in the main thread, where it lives, not there.
+    void channelLetGoElsewhereDeletedInItsThread()
+    {
+        InDataChannelsConfig list;
+        QSharedPointer<ChannelInfo> ch = list.add(Fake::adcDevice("1", 1000, {0}), 0, QStringLiteral("Channel 1"));
+        QPointer<ChannelInfo> watch(ch.data());
+        QThread *deletedIn = nullptr;
+        connect(ch.data(), &QObject::destroyed, this, [&deletedIn] { deletedIn = QThread::currentThread(); },
+                Qt::DirectConnection);
+        list.clear();
+        std::thread([last = std::move(ch)]() mutable { last.reset(); }).join();
+        QVERIFY(watch);
+        QTRY_VERIFY_WITH_TIMEOUT(!watch, 5000);
+        QCOMPARE(deletedIn, QThread::currentThread());
     }
 
     void visibilityEmitsOnlyOnChange()
