@@ -299,12 +299,8 @@ void AdcBlockReceivePlugin::showBatch(DataBlockList blockList)
 
 void AdcBlockReceivePlugin::releaseInWorker(DataBlockList blocks)
 {
-    if (!m_thread->isRunning())
-        return;
-    // Queued to the receiver, the list is dropped in its thread; a block that
-    // is still held elsewhere (the newest of its channel) lives on.
-    QMetaObject::invokeMethod(
-        m_receiver, [blocks = std::move(blocks)]() mutable { blocks.clear(); }, Qt::QueuedConnection);
+    if (m_thread->isRunning())
+        m_receiver->release(std::move(blocks));
 }
 
 } // namespace TavrixStudio

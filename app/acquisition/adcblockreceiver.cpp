@@ -316,9 +316,33 @@ void AdcBlockReceiver::deliver(const AdcDataList &dataList, const AdcReceiver *s
     }
 }
 
+void AdcBlockReceiver::release(DataBlockList blocks)
+{
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(m_releaseLock);
+        wake = m_released.empty();
+        m_released.push_back(std::move(blocks));
+    }
+    if (wake)
+        QMetaObject::invokeMethod(this, &AdcBlockReceiver::dropReleased, Qt::QueuedConnection);
+}
+
+void AdcBlockReceiver::dropReleased()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_releaseLock);
+        m_dropping.swap(m_released);
+    }
+    m_dropping.clear();
+}
+
 void AdcBlockReceiver::processQueue()
 {
     for (;;) {
+        // A worker that never runs out of batches never gets back to its
+        // event loop: what was released goes here, or it would pile up.
+        dropReleased();
         DataBlockList batch;
         {
             std::lock_guard<std::mutex> lock(m_lock);

@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "acquisition/adcreceiver.h"
 #include "acquisition/datablock.h"
@@ -108,6 +109,9 @@ public:
     // ThreadNice); 0, the default, leaves them as nice as it.
     void setThreadNice(int steps) { m_threadNice = steps; }
     void clear();
+    // Any thread: the blocks are let go of in the worker thread, soon; those
+    // held nowhere else are freed there, with what they alone hold.
+    void release(DataBlockList blocks);
 
     // Block length and period in samples for the given times (ms) and interval (s).
     static quint64 blockSamples(double blockTimeMs, double dt);
@@ -136,6 +140,9 @@ private:
     // Runs the plugins on every block, blocks of different channels in parallel.
     void processBlocks(const DataBlockList &blocks);
     static qint64 bytesOf(const DataBlockList &blocks);
+    // Worker thread: lets go of what release() was given, when woken for it
+    // and before every batch.
+    void dropReleased();
 
     mutable std::mutex m_timeLock;
     double m_blockTime = 25.0;
@@ -161,6 +168,9 @@ private:
     QList<DataBlockProcessPlugin *> m_plugins;
     std::unique_ptr<BlockWorkerPool> m_pool;
     QList<QMetaObject::Connection> m_connections;
+    std::mutex m_releaseLock;
+    std::vector<DataBlockList> m_released; // guarded by m_releaseLock
+    std::vector<DataBlockList> m_dropping; // worker thread; keeps its capacity
     // Set by stop(): blocks still queued when a run stops are skipped, so the
     // worker's event loop ends without working off a backlog.
     std::atomic_bool m_stopped{false};
