@@ -282,10 +282,12 @@ void AdcBlockReceivePlugin::showBatch(DataBlockList blockList)
         return;
     emit receiveBlock(blockList);
     const QList<DataBlockProcessPlugin *> plugins = blockPlugins(RunContext::instance());
+    // The data threads allocated the blocks: freeing them here would wait on
+    // the allocator's locks whenever one of those threads lost its core while
+    // holding them. The batch's list, allocated by the worker, goes back to it
+    // with the blocks that this batch replaced, so nothing is allocated here.
     for (QSharedPointer<DataBlock> &slot : blockList) {
         const QSharedPointer<DataBlock> block = slot;
-        // The list, allocated by the worker, goes back to it with the blocks
-        // that this batch replaced: nothing is allocated here.
         const int num = block->channel ? block->channel->num() : -1;
         if (num >= 0 && num < m_lastBlocks.size())
             slot = std::exchange(m_lastBlocks[num], block);
@@ -294,13 +296,8 @@ void AdcBlockReceivePlugin::showBatch(DataBlockList blockList)
                 p->blockShowResult(block);
         }
     }
-    releaseInWorker(std::move(blockList));
-}
-
-void AdcBlockReceivePlugin::releaseInWorker(DataBlockList blocks)
-{
     if (m_thread->isRunning())
-        m_receiver->release(std::move(blocks));
+        m_receiver->release(std::move(blockList));
 }
 
 } // namespace TavrixStudio

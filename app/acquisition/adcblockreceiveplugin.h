@@ -81,12 +81,9 @@ private:
     void warnShortenedBlocks(const QVector<QSharedPointer<ChannelInfo>> &channels) const;
     // Ends the worker's event loop and waits for the thread to finish.
     void joinWorker();
-    // Stores and shows a batch of the current run.
+    // Stores and shows a batch of the current run; the worker, if it runs,
+    // frees what the batch made obsolete.
     void showBatch(DataBlockList blockList);
-    // The data threads allocated the blocks: freeing them here would wait on
-    // the allocator's locks whenever one of those threads lost its core while
-    // holding them. The worker lets go of them instead, if it runs.
-    void releaseInWorker(DataBlockList blocks);
 
     QThread *m_thread;
     std::atomic_bool m_workerDone{false};

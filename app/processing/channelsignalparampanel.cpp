@@ -20,7 +20,8 @@ const int RepaintIntervalMs = 25;
 
 // A parameter cell keeps its latest number and makes the text only when the
 // text is read, by the view's repaint or anyone else: blocks bring values far
-// more often than the table is painted, and most of them are never seen.
+// more often than the table is painted, and most of them are never seen. The
+// panel never sets a parameter cell's text otherwise.
 class ParamItem : public QTableWidgetItem
 {
 public:
@@ -32,35 +33,23 @@ public:
         m_fmt = fmt;
         m_prec = prec;
         m_hasValue = true;
-        m_formatted = false;
+        m_text.clear(); // null: not made yet
     }
 
     QVariant data(int role) const override
     {
         if (!m_hasValue || (role != Qt::DisplayRole && role != Qt::EditRole))
             return QTableWidgetItem::data(role);
-        if (!m_formatted) {
+        if (m_text.isNull())
             m_text = QLocale().toString(m_val, m_fmt, m_prec);
-            m_formatted = true;
-        }
         return m_text;
     }
-
-    void setData(int role, const QVariant &value) override
-    {
-        if (role == Qt::DisplayRole || role == Qt::EditRole)
-            m_hasValue = false;
-        QTableWidgetItem::setData(role, value);
-    }
-
-    QTableWidgetItem *clone() const override { return new ParamItem(*this); }
 
 private:
     double m_val = 0.0;
     char m_fmt = 'f';
     int m_prec = 0;
     bool m_hasValue = false;
-    mutable bool m_formatted = false;
     mutable QString m_text;
 };
 
