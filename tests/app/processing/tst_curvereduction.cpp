@@ -47,6 +47,43 @@ std::pair<double, double> range(const std::vector<double> &v, const std::vector<
     return {lo, hi};
 }
 
+// The picks for a whole-curve view, sample by sample: each column's first
+// smallest and first largest non-NaN sample, or its first sample when all
+// are NaN, between the curve's first and last sample.
+std::vector<int> referencePicks(const std::vector<double> &v, int columns)
+{
+    const int n = int(v.size());
+    std::vector<int> picked{0};
+    const auto add = [&picked](int i) {
+        if (picked.back() < i)
+            picked.push_back(i);
+    };
+    int begin = 0;
+    for (int c = 0; c < columns; ++c) {
+        const int end = c + 1 < columns ? int(std::ceil((c + 1) * double(n - 1) / columns)) : n;
+        int lo = -1, hi = -1;
+        for (int i = begin; i < end; ++i) {
+            const double x = v[std::size_t(i)];
+            if (std::isnan(x))
+                continue;
+            if (lo < 0 || x < v[std::size_t(lo)])
+                lo = i;
+            if (hi < 0 || x > v[std::size_t(hi)])
+                hi = i;
+        }
+        if (lo < 0) {
+            if (end > begin)
+                add(begin);
+        } else {
+            add(std::min(lo, hi));
+            add(std::max(lo, hi));
+        }
+        begin = end;
+    }
+    add(n - 1);
+    return picked;
+}
+
 std::vector<int> span(int from, int to)
 {
     std::vector<int> s;
@@ -70,6 +107,8 @@ private slots:
     void zoomedInKeepsEverySample();
     void degenerateInput_data();
     void degenerateInput();
+    void columnsOfManySamples_data();
+    void columnsOfManySamples();
 };
 
 void TestCurveReduction::extremesSurvive_data()
@@ -185,6 +224,47 @@ void TestCurveReduction::degenerateInput_data()
     QTest::newRow("repeated extremes")
         << std::vector<double>{3, 7, 1, 7, 1, kNaN, 7, 1, 3, 3, kNaN, kNaN, 0.0, -0.0, 5, 5, 0.0, -0.0, 5, 2}
         << 1.0 << 0.0 << 19.0 << 2 << std::vector<int>{0, 1, 2, 12, 14, 19};
+}
+
+void TestCurveReduction::columnsOfManySamples_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("nanEvery");
+    QTest::addColumn<int>("levels");
+
+    // Column lengths that leave every remainder of the scan's groups of four.
+    QTest::newRow("61-62 per column") << 50000 << 811 << 0 << 0;
+    QTest::newRow("4-7 per column") << 5003 << 997 << 0 << 0;
+    QTest::newRow("ties: five levels, with -0.0") << 20011 << 301 << 0 << 5;
+    QTest::newRow("NaN now and then") << 20011 << 301 << 7 << 0;
+    QTest::newRow("NaN runs longer than a column, ties") << 20011 << 1999 << 3 << 3;
+}
+
+// Long columns with ties, NaN and infinities give the same picks as looking
+// at every sample in turn.
+void TestCurveReduction::columnsOfManySamples()
+{
+    QFETCH(int, count);
+    QFETCH(int, columns);
+    QFETCH(int, nanEvery);
+    QFETCH(int, levels);
+
+    std::vector<double> v = curve(count);
+    for (int i = 0; i < count; ++i) {
+        double &x = v[std::size_t(i)];
+        if (levels > 0)
+            x = std::floor(x * levels / 2.0) == 0.0 ? (i % 2 ? -0.0 : 0.0) : std::floor(x * levels / 2.0);
+        if (nanEvery > 0 && (i / 13) % nanEvery == 0)
+            x = kNaN;
+    }
+    v[std::size_t(count / 3)] = kInf;
+    v[std::size_t(count / 2)] = -kInf;
+    v[std::size_t(count / 2 + 1)] = -kInf;
+
+    // Keys 0 .. count-1, so the reference's column edges are the function's.
+    const double viewMax = count - 1;
+    QCOMPARE(minMaxSampleIndices(v.data(), count, 0.0, 1.0, 0.0, viewMax, columns), referencePicks(v, columns));
 }
 
 void TestCurveReduction::degenerateInput()
