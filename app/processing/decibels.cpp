@@ -16,13 +16,18 @@ namespace {
 inline __attribute__((always_inline)) void decibelsLoop(const double *in, int n, double *out)
 {
     constexpr double dbPerOctave = 20.0 * 0.30102999566398119521;
+    constexpr std::uint64_t sqrt2Bits = __builtin_bit_cast(std::uint64_t, M_SQRT2);
     constexpr double dbPerNeper = 20.0 / 2.30258509299404568402;
     for (int i = 0; i < n; ++i) {
         const std::uint64_t bits = __builtin_bit_cast(std::uint64_t, in[i]);
-        const int e = int(bits >> 52) - 1023;
-        double m = __builtin_bit_cast(double, (bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull);
-        const double high = m > M_SQRT2 ? 1.0 : 0.0;
-        m *= 1.0 - 0.5 * high;
+        // m and e by integer arithmetic on the bits, which AVX2 has for
+        // 64-bit lanes: m above sqrt 2 is halved by lowering its exponent,
+        // and the exponent becomes a double through the bits of 2^52 + e.
+        const std::uint64_t mantissa = (bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull;
+        const std::uint64_t high = mantissa > sqrt2Bits ? 1 : 0;
+        const double m = __builtin_bit_cast(double, mantissa - (high << 52));
+        const double e =
+            __builtin_bit_cast(double, ((bits >> 52) + high) | 0x4330000000000000ull) - (0x1p52 + 1023.0);
         const double z = (m - 1.0) / (m + 1.0);
         const double z2 = z * z;
         const double series =
@@ -31,11 +36,16 @@ inline __attribute__((always_inline)) void decibelsLoop(const double *in, int n,
                   z2 * (1.0 / 5 +
                         z2 * (1.0 / 7 +
                               z2 * (1.0 / 9 + z2 * (1.0 / 11 + z2 * (1.0 / 13 + z2 * (1.0 / 15 + z2 * (1.0 / 17))))))));
-        out[i] = (double(e) + high) * dbPerOctave + (2.0 * z * series) * dbPerNeper;
+        out[i] = e * dbPerOctave + (2.0 * z * series) * dbPerNeper;
     }
 }
 
 void decibelsPlain(const double *in, int n, double *out)
+{
+    decibelsLoop(in, n, out);
+}
+
+__attribute__((target("avx2"))) void decibelsAvx2(const double *in, int n, double *out)
 {
     decibelsLoop(in, n, out);
 }
@@ -49,15 +59,15 @@ __attribute__((target("avx512f"))) void decibelsAvx512(const double *in, int n, 
 
 void decibels(const double *in, int n, double *out)
 {
-    // Checked by hand: ifunc resolvers run too early for sanitizer builds.
-    static const bool avx512 = [] {
+    // Picked by hand: ifunc resolvers run too early for sanitizer builds.
+    using Loop = void (*)(const double *, int, double *);
+    static const Loop loop = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") != 0;
+        if (__builtin_cpu_supports("avx512f"))
+            return decibelsAvx512;
+        return __builtin_cpu_supports("avx2") ? decibelsAvx2 : decibelsPlain;
     }();
-    if (avx512)
-        decibelsAvx512(in, n, out);
-    else
-        decibelsPlain(in, n, out);
+    loop(in, n, out);
     for (int i = 0; i < n; ++i) {
         if (!(in[i] >= DBL_MIN && in[i] <= DBL_MAX))
             out[i] = 20.0 * std::log10(in[i]);
