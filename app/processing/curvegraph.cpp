@@ -1,5 +1,7 @@
 #include "processing/curvegraph.h"
 
+#include <cmath>
+
 namespace TavrixStudio {
 
 namespace {
@@ -58,16 +60,59 @@ void CurveGraph::draw(QCPPainter *painter)
     // The visible points and the nearest one beyond each edge, as QCPGraph takes them.
     const auto begin = mDataContainer->findBegin(keys.lower);
     const auto end = mDataContainer->findEnd(keys.upper);
-    m_lines.resize(int(end - begin));
+    const int count = int(end - begin);
+    m_lines.resize(count);
+    m_gaps.resize(0);
     QPointF *out = m_lines.data();
-    for (auto it = begin; it != end; ++it, ++out)
+    for (auto it = begin; it != end; ++it, ++out) {
         *out = QPointF((it->key - keys.lower) / keySize * width + left,
                        bottom - (it->value - values.lower) / valueSize * height);
+        // QCPGraph leaves gaps at points whose pixel x is NaN or y is NaN or infinite.
+        if (std::isnan(out->x()) || !std::isfinite(out->y()))
+            m_gaps.append(int(out - m_lines.data()));
+    }
 
     painter->setPen(mPen);
     painter->setBrush(Qt::NoBrush);
     applyDefaultAntialiasingHint(painter);
-    drawPolyline(painter, m_lines); // gaps at NaN and infinite points, as QCPGraph leaves them
+    if (mParentPlot->plottingHints().testFlag(QCP::phFastPolylines)) {
+        drawPolyline(painter, m_lines); // its line by line drawing
+        return;
+    }
+    // As drawPolyline draws lines on a chart (not PDF): a 1 px pen drawn cosmetic.
+    if (qFuzzyCompare(painter->pen().widthF(), 1.0)) {
+        QPen pen = painter->pen();
+        pen.setWidth(0);
+        painter->setPen(pen);
+    }
+    int segmentStart = 0;
+    for (int gap : qAsConst(m_gaps)) {
+        painter->drawPolyline(m_lines.constData() + segmentStart, gap - segmentStart);
+        segmentStart = gap + 1;
+    }
+    painter->drawPolyline(m_lines.constData() + segmentStart, count - segmentStart);
+}
+
+QCPRange CurveGraph::getValueRange(bool &foundRange, QCP::SignDomain inSignDomain, const QCPRange &inKeyRange) const
+{
+    if (inSignDomain != QCP::sdBoth || inKeyRange != QCPRange())
+        return QCPGraph::getValueRange(foundRange, inSignDomain, inKeyRange);
+    // The smallest and largest value that is not NaN, as QCPDataContainer::valueRange.
+    double lower = 0.0, upper = 0.0;
+    bool found = false;
+    for (const QCPGraphData &point : *mDataContainer) {
+        const double v = point.value;
+        if (std::isnan(v))
+            continue;
+        if (!found) {
+            lower = upper = v;
+            found = true;
+        }
+        lower = v < lower ? v : lower;
+        upper = v > upper ? v : upper;
+    }
+    foundRange = found;
+    return found ? QCPRange(lower, upper) : QCPRange();
 }
 
 } // namespace TavrixStudio

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -64,6 +65,9 @@ private slots:
         (withGaps->begin() + 300)->value = kNaN;
         (withGaps->begin() + 700)->value = -kInf; // a zero bin of a spectrum in dB
         (withGaps->begin() + 701)->value = kInf;
+        auto allNaN = band(40);
+        for (auto &point : *allNaN)
+            point.value = kNaN;
         QTest::newRow("dense band") << band(1200) << none << true;
         QTest::newRow("gaps at NaN and infinities") << withGaps << none << true;
         QTest::newRow("zoomed into the keys") << band(1200) << Setup([](QCustomPlot &p, QCPGraph &) {
@@ -71,6 +75,18 @@ private slots:
         }) << true;
         QTest::newRow("curve beyond the value axis") << band(1200) << Setup([](QCustomPlot &p, QCPGraph &) {
             p.yAxis->setRange(-0.3, 0.4);
+        }) << true;
+        QTest::newRow("NaN only") << allNaN << Setup([](QCustomPlot &p, QCPGraph &) {
+            p.yAxis->setRange(-1, 1);
+        }) << true;
+        QTest::newRow("NaN first and last") << [] {
+            auto d = band(900);
+            d->begin()->value = kNaN;
+            (d->end() - 1)->value = kNaN;
+            return d;
+        }() << none << true;
+        QTest::newRow("fast polylines") << band(300) << Setup([](QCustomPlot &p, QCPGraph &) {
+            p.setPlottingHint(QCP::phFastPolylines);
         }) << true;
         QTest::newRow("one point") << band(1) << Setup([](QCustomPlot &p, QCPGraph &) {
             p.xAxis->setRange(-1, 1);
@@ -112,6 +128,20 @@ private slots:
             mapped = static_cast<CurveGraph &>(g).mapsItself();
         });
         QCOMPARE(mapped, mapsItself);
+        // The autoscale finds the range that QCPGraph's would.
+        QCustomPlot plot;
+        auto *curve = new CurveGraph(plot.xAxis, plot.yAxis);
+        QCPGraph *graph = plot.addGraph();
+        curve->setData(data);
+        graph->setData(data);
+        for (QCP::SignDomain domain : {QCP::sdBoth, QCP::sdPositive}) {
+            bool curveFound = false, graphFound = false;
+            const QCPRange curveRange = curve->getValueRange(curveFound, domain);
+            const QCPRange graphRange = graph->getValueRange(graphFound, domain);
+            QCOMPARE(curveFound, graphFound);
+            QCOMPARE(curveRange.lower, graphRange.lower);
+            QCOMPARE(curveRange.upper, graphRange.upper);
+        }
         const QImage expected = render(false, data, setup);
         QVERIFY(drawn.size() == expected.size());
         int differing = 0;
@@ -120,7 +150,9 @@ private slots:
                 differing += drawn.pixel(x, y) != expected.pixel(x, y);
         QCOMPARE(differing, 0);
         // Something of a curve of a line or more was drawn at all.
-        if (data->size() > 1)
+        const auto finite = std::count_if(data->constBegin(), data->constEnd(),
+                                          [](const QCPGraphData &p) { return std::isfinite(p.value); });
+        if (finite > 1)
             QVERIFY(drawn != render(false, QSharedPointer<QCPGraphDataContainer>::create(), setup));
     }
 };
