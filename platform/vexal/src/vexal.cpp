@@ -265,14 +265,6 @@ std::uint64_t magnitudes(const fftw_complex *out, int32_t bins, double scale, do
     return fn(out, bins, scale, amplitude);
 }
 
-bool allFinite(const double *x, int32_t count)
-{
-    std::uint64_t flags = 0;
-    for (int32_t i = 0; i < count; ++i)
-        flags |= nonFiniteFlag(x[i]);
-    return !flagged(flags);
-}
-
 } // namespace
 
 extern "C" {
@@ -284,8 +276,9 @@ int vexal_acdc_estimation(const double *samples, int32_t count, double *dc, doub
         return VEXAL_ERR_NULL_POINTER;
     if (count < 1)
         return VEXAL_ERR_SIZE;
-    if (!allFinite(samples, count))
-        return VEXAL_ERR_NOT_FINITE;
+    // No pass of its own to look for non-finite samples: one of them makes
+    // the mean NaN or infinite (a weight of 0 times an infinity is NaN), and
+    // that is refused below. At 65 536 samples 27 us instead of 39 us.
     int rc = VEXAL_OK;
     try {
         if (count < VEXAL_MIN_SIZE) {
