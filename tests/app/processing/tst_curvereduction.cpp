@@ -54,10 +54,6 @@ std::vector<int> referencePicks(const std::vector<double> &v, int columns)
 {
     const int n = int(v.size());
     std::vector<int> picked{0};
-    const auto add = [&picked](int i) {
-        if (picked.back() < i)
-            picked.push_back(i);
-    };
     int begin = 0;
     for (int c = 0; c < columns; ++c) {
         const int end = c + 1 < columns ? int(std::ceil((c + 1) * double(n - 1) / columns)) : n;
@@ -71,16 +67,16 @@ std::vector<int> referencePicks(const std::vector<double> &v, int columns)
             if (hi < 0 || x > v[std::size_t(hi)])
                 hi = i;
         }
-        if (lo < 0) {
-            if (end > begin)
-                add(begin);
-        } else {
-            add(std::min(lo, hi));
-            add(std::max(lo, hi));
+        const std::vector<int> column =
+            lo < 0 ? std::vector<int>{begin} : std::vector<int>{std::min(lo, hi), std::max(lo, hi)};
+        for (int i : column) {
+            if (picked.back() < i)
+                picked.push_back(i);
         }
         begin = end;
     }
-    add(n - 1);
+    if (picked.back() < n - 1)
+        picked.push_back(n - 1);
     return picked;
 }
 
