@@ -93,7 +93,8 @@ void CurveGraph::draw(QCPPainter *painter)
     painter->drawPolyline(m_lines.constData() + segmentStart, count - segmentStart);
 }
 
-QCPRange CurveGraph::getValueRange(bool &foundRange, QCP::SignDomain inSignDomain, const QCPRange &inKeyRange) const
+QCPRange CurveGraph::getValueRange(bool &foundRange, QCP::SignDomain inSignDomain,
+                                   const QCPRange &inKeyRange) const
 {
     if (inSignDomain != QCP::sdBoth || inKeyRange != QCPRange())
         return QCPGraph::getValueRange(foundRange, inSignDomain, inKeyRange);

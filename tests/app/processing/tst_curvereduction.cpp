@@ -260,7 +260,8 @@ void TestCurveReduction::columnsOfManySamples()
 
     // Keys 0 .. count-1, so the reference's column edges are the function's.
     const double viewMax = count - 1;
-    QCOMPARE(minMaxSampleIndices(v.data(), count, 0.0, 1.0, 0.0, viewMax, columns), referencePicks(v, columns));
+    QCOMPARE(minMaxSampleIndices(v.data(), count, 0.0, 1.0, 0.0, viewMax, columns),
+             referencePicks(v, columns));
 }
 
 void TestCurveReduction::degenerateInput()
