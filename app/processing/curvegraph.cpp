@@ -62,15 +62,10 @@ void CurveGraph::draw(QCPPainter *painter)
     const auto end = mDataContainer->findEnd(keys.upper);
     const int count = int(end - begin);
     m_lines.resize(count);
-    m_gaps.resize(0);
     QPointF *out = m_lines.data();
-    for (auto it = begin; it != end; ++it, ++out) {
+    for (auto it = begin; it != end; ++it, ++out)
         *out = QPointF((it->key - keys.lower) / keySize * width + left,
                        bottom - (it->value - values.lower) / valueSize * height);
-        // QCPGraph leaves gaps at points whose pixel x is NaN or y is NaN or infinite.
-        if (std::isnan(out->x()) || !std::isfinite(out->y()))
-            m_gaps.append(int(out - m_lines.data()));
-    }
 
     painter->setPen(mPen);
     painter->setBrush(Qt::NoBrush);
@@ -85,12 +80,16 @@ void CurveGraph::draw(QCPPainter *painter)
         pen.setWidth(0);
         painter->setPen(pen);
     }
+    // Gaps where QCPGraph leaves them: at points whose pixel x is NaN or y is NaN or infinite.
+    const QPointF *points = m_lines.constData();
     int segmentStart = 0;
-    for (int gap : qAsConst(m_gaps)) {
-        painter->drawPolyline(m_lines.constData() + segmentStart, gap - segmentStart);
-        segmentStart = gap + 1;
+    for (int i = 0; i < count; ++i) {
+        if (std::isnan(points[i].x()) || !std::isfinite(points[i].y())) {
+            painter->drawPolyline(points + segmentStart, i - segmentStart);
+            segmentStart = i + 1;
+        }
     }
-    painter->drawPolyline(m_lines.constData() + segmentStart, count - segmentStart);
+    painter->drawPolyline(points + segmentStart, count - segmentStart);
 }
 
 QCPRange CurveGraph::getValueRange(bool &foundRange, QCP::SignDomain inSignDomain,

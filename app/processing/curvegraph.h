@@ -8,10 +8,10 @@ namespace TavrixStudio {
 // bare line on two plain linear axes maps its points to pixels in one inline
 // pass of its own: QCPAxis::coordToPixel, called twice for every point of
 // every curve at every redraw, was the largest single cost of a redraw. The
-// same pass finds the gaps in the line, and the value range for the axes'
-// autoscale is found by an inline loop too: QCustomPlot's own calls Qt's
-// out-of-line qIsNaN and qIsInf for every point, a tenth of the main
-// thread's time with blocks flowing. Main thread only, like the chart.
+// gaps in the line and the value range for the axes' autoscale are found by
+// inline loops too: QCustomPlot's own call Qt's out-of-line qIsNaN and
+// qIsInf for every point, a tenth of the main thread's time with blocks
+// flowing. Main thread only, like the chart.
 class CurveGraph : public QCPGraph
 {
 public:
@@ -31,7 +31,6 @@ protected:
 
 private:
     QVector<QPointF> m_lines; // pixel points of the last draw, kept for the next one
-    QVector<int> m_gaps;      // their NaN and infinite points, likewise
 };
 
 } // namespace TavrixStudio
