@@ -391,6 +391,11 @@ void AdcBlockReceiver::processBlocks(const DataBlockList &blocks)
                     if (p->procEnabled() && p->procAviable())
                         p->blockProcess(blocks[i]);
                 }
+                // Gives way after each block, so that a GUI thread woken
+                // meanwhile need not wait for the rest of the batch: without
+                // kernel preemption the running thread would keep its core
+                // until its slice ends, up to a clock tick later.
+                QThread::yieldCurrentThread();
             }
         }
     };
