@@ -5,6 +5,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <memory>
 
 #include "acquisition/datablock.h"
 #include "shell/framework/processplugin.h"
@@ -17,6 +18,7 @@ namespace TavrixStudio {
 
 class AdcBlockReceiver;
 class ChannelInfo;
+class ThreadWait;
 
 // Owns the block worker thread and its AdcBlockReceiver, shows every finished batch
 // in the main thread and remembers the last shown block of every channel. Each
@@ -88,6 +90,8 @@ private:
     QThread *m_thread;
     std::atomic_bool m_workerDone{false};
     std::atomic_int m_threadNice{0};
+    // The GUI thread (this one), which the block worker gives way to.
+    const std::shared_ptr<const ThreadWait> m_guiWait;
     AdcBlockReceiver *m_receiver;
     QMetaObject::Connection m_blockConnection;
     QList<QSharedPointer<DataBlock>> m_lastBlocks;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "acquisition/blockworkerpool.h"
+#include "acquisition/threadwait.h"
 #include "device/devadc.h"
 #include "device/device.h"
 #include "shell/framework/datablockprocessplugin.h"
@@ -391,11 +392,9 @@ void AdcBlockReceiver::processBlocks(const DataBlockList &blocks)
                     if (p->procEnabled() && p->procAviable())
                         p->blockProcess(blocks[i]);
                 }
-                // Gives way after each block, so that a GUI thread woken
-                // meanwhile need not wait for the rest of the batch: without
-                // kernel preemption the running thread would keep its core
-                // until its slice ends, up to a clock tick later.
-                QThread::yieldCurrentThread();
+                // A GUI thread woken meanwhile need not wait for the rest of the batch.
+                if (m_giveWayTo)
+                    m_giveWayTo->giveWay();
             }
         }
     };
