@@ -13,7 +13,6 @@
 #include "acquisition/indatachannelsconfig.h"
 #include "acquisition/inreceivelauncher.h"
 #include "acquisition/threadnice.h"
-#include "acquisition/threadwait.h"
 #include "core/log.h"
 #include "device/devadc.h"
 #include "device/devadcconfig.h"
@@ -51,7 +50,7 @@ void readTime(const QSettings &settings, const QString &key, double *value)
 
 AdcBlockReceivePlugin::AdcBlockReceivePlugin(QObject *parent)
     : ProcessPlugin(QLatin1String(PluginName), false, parent), m_thread(new QThread(this)),
-      m_guiWait(ThreadWait::forCurrentThread()), m_receiver(new AdcBlockReceiver)
+      m_receiver(new AdcBlockReceiver)
 {
     registerDataBlockTypes();
     m_thread->setObjectName(QStringLiteral("BlockWorker"));
@@ -175,7 +174,6 @@ void AdcBlockReceivePlugin::procStartPrepare()
     m_receiver->setQueueLimit(previous->queueLimit());
     m_receiver->setWaitForRoom(previous->waitsForRoom());
     m_receiver->setThreadNice(m_threadNice.load(std::memory_order_relaxed));
-    m_receiver->setGiveWayTo(m_guiWait);
     previous->stop();
     if (m_thread->isRunning())
         previous->deleteLater();

@@ -5,7 +5,6 @@
 #include <QVector>
 
 #include <atomic>
-#include <memory>
 
 #include "acquisition/datablock.h"
 #include "shell/framework/processplugin.h"
@@ -18,7 +17,6 @@ namespace TavrixStudio {
 
 class AdcBlockReceiver;
 class ChannelInfo;
-class ThreadWait;
 
 // Owns the block worker thread and its AdcBlockReceiver, shows every finished batch
 // in the main thread and remembers the last shown block of every channel. Each
@@ -90,8 +88,6 @@ private:
     QThread *m_thread;
     std::atomic_bool m_workerDone{false};
     std::atomic_int m_threadNice{0};
-    // The GUI thread (this one), which the block worker gives way to.
-    const std::shared_ptr<const ThreadWait> m_guiWait;
     AdcBlockReceiver *m_receiver;
     QMetaObject::Connection m_blockConnection;
     QList<QSharedPointer<DataBlock>> m_lastBlocks;

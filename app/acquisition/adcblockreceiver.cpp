@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "acquisition/blockworkerpool.h"
-#include "acquisition/threadwait.h"
 #include "device/devadc.h"
 #include "device/device.h"
 #include "shell/framework/datablockprocessplugin.h"
@@ -392,9 +391,6 @@ void AdcBlockReceiver::processBlocks(const DataBlockList &blocks)
                     if (p->procEnabled() && p->procAviable())
                         p->blockProcess(blocks[i]);
                 }
-                // A GUI thread woken meanwhile need not wait for the rest of the batch.
-                if (m_giveWayTo)
-                    m_giveWayTo->giveWay();
             }
         }
     };

@@ -19,7 +19,6 @@
 namespace TavrixStudio {
 
 class BlockWorkerPool;
-class ThreadWait;
 class DataBlockProcessPlugin;
 
 // Cuts the per-channel chunks of the ADC receivers into processing blocks and runs
@@ -109,10 +108,6 @@ public:
     // How much nicer than the caller of start() the pool's helpers run (see
     // ThreadNice); 0, the default, leaves them as nice as it.
     void setThreadNice(int steps) { m_threadNice = steps; }
-    // The thread the pool gives way to after each block when it waits for
-    // the core of the thread processing (see ThreadWait); null, the default,
-    // gives way to none. Set before start().
-    void setGiveWayTo(std::shared_ptr<const ThreadWait> thread) { m_giveWayTo = std::move(thread); }
     void clear();
     // Any thread: the blocks are let go of in the worker thread, soon; those
     // held nowhere else are freed there, with what they alone hold.
@@ -170,7 +165,6 @@ private:
     bool m_wakePending = false; // the worker has been asked to work the queue off
     quint64 m_run = 0;
     int m_threadNice = 0;
-    std::shared_ptr<const ThreadWait> m_giveWayTo;
     QList<DataBlockProcessPlugin *> m_plugins;
     std::unique_ptr<BlockWorkerPool> m_pool;
     QList<QMetaObject::Connection> m_connections;

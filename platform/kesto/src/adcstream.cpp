@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace kestosim {
 
@@ -211,12 +210,6 @@ void AdcStream::generate(std::uint32_t *dst, unsigned n, DacProbe *probe)
             w += std::uint64_t(run) * m_cnt;
             frame += run;
             frames -= run;
-            // A module fills its buffer without the host's processor; making
-            // the words here takes it. Giving way between runs keeps a thread
-            // that wakes meanwhile (the GUI's) from waiting for the whole read,
-            // which a kernel without preemption lets finish its slice first.
-            if (frames > 0)
-                std::this_thread::yield();
         }
     }
     while (w < end) {
