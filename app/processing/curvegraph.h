@@ -9,8 +9,8 @@ namespace TavrixStudio {
 // pass of its own: QCPAxis::coordToPixel, called twice for every point of
 // every curve at every redraw, was the largest single cost of a redraw. The
 // gaps in the line and the value range for the axes' autoscale are found by
-// inline loops too: QCustomPlot's own call Qt's out-of-line qIsNaN and
-// qIsInf for every point, a tenth of the main thread's time with blocks
+// inline loops too: QCustomPlot's own loops call Qt's out-of-line qIsNaN
+// and qIsInf for every point, a tenth of the main thread's time with blocks
 // flowing. Main thread only, like the chart.
 class CurveGraph : public QCPGraph
 {

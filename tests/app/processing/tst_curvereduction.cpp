@@ -67,10 +67,10 @@ std::vector<int> referencePicks(const std::vector<double> &v, int columns)
             if (hi < 0 || x > v[std::size_t(hi)])
                 hi = i;
         }
-        const std::vector<int> column =
-            lo < 0 ? std::vector<int>{begin} : std::vector<int>{std::min(lo, hi), std::max(lo, hi)};
-        for (int i : column) {
-            if (picked.back() < i)
+        if (lo < 0 && end > begin)
+            lo = hi = begin; // all NaN: the column's first sample
+        for (int i : {std::min(lo, hi), std::max(lo, hi)}) {
+            if (i >= 0 && picked.back() < i)
                 picked.push_back(i);
         }
         begin = end;
